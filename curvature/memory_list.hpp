@@ -1,0 +1,26 @@
+// The per-atom list of the smallest radii: a new radius goes before the first
+// larger entry or into the first empty slot (0.0), so equal radii keep the
+// order in which they were offered; the last entry drops out when full.
+#pragma once
+#include <cstdint>
+
+namespace curvature {
+
+template <int WIDTH>
+inline void memoryInsert(float* radii, std::int32_t* combos, int memory, float R, const std::int32_t* combination) {
+    for (int p = 0; p < memory; ++p) {
+        if (R < radii[p]) {
+            for (int q = memory - 1; q > p; --q) {
+                radii[q] = radii[q - 1];
+                for (int c = 0; c < WIDTH; ++c) combos[q * WIDTH + c] = combos[(q - 1) * WIDTH + c];
+            }
+        } else if (radii[p] != 0.0f) {
+            continue;
+        }
+        radii[p] = R;
+        for (int c = 0; c < WIDTH; ++c) combos[p * WIDTH + c] = combination[c];
+        return;
+    }
+}
+
+}  // namespace curvature

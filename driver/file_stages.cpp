@@ -24,9 +24,9 @@ struct Chain {
 };
 
 // One console line saying why (part of) a file gets no report, and the run goes on.
-void skip(std::string_view what, const std::string& entry, std::string_view reason) {
+void skip(std::string_view what, std::string_view file, std::string_view reason) {
     textio::Console& con = textio::Console::get();
-    con.line(" -> No " + std::string(what) + " for " + textio::trimmedName(entry) + ": " + std::string(reason));
+    con.line(" -> No " + std::string(what) + " for " + std::string(file) + ": " + std::string(reason));
     con.emptyLine();
 }
 
@@ -45,8 +45,8 @@ struct Stage {
 
 // The two analysis runs and the reports; the arrays live exactly as long as
 // the stage needs them, the five run arrays are released between the runs.
-void runStage(const Stage& st, const Chain& chain, std::string& entry, const std::string& CLASSTAG,
-              curvature::Histogram& HISTOGRAM) {
+void runStage(const Stage& st, const Chain& chain, std::string& entry, std::string_view listed,
+              const std::string& CLASSTAG, curvature::Histogram& HISTOGRAM) {
     const int NATOMS = static_cast<int>(chain.ATOMS.size());
     const int MEMORY = curvature::memoryFor(NATOMS);
     curvature::MemoryRadii MEMORYRADII(NATOMS, MEMORY);
@@ -68,7 +68,7 @@ void runStage(const Stage& st, const Chain& chain, std::string& entry, const std
     // Without a positive finite thickness a statistics run has no reference
     // (and 0.0 would make it a first run, leaving a stale histogram).
     if (!(THICKNESS > 0.0f && std::isfinite(THICKNESS))) {
-        skip(st.reportName, entry, "no atom has a radius (every combination through it was degenerate).");
+        skip(st.reportName, listed, "no atom has a radius (every combination through it is degenerate).");
         return;
     }
     st.analysis(chain.ATOMS, FRATIO, GLOBALRATIO, LOCALRADIUS, GLOBALRADIUS, GLOBALCOMBINATION, MEMORYRADII,
@@ -96,33 +96,35 @@ void processFile(std::string& entry, std::int32_t FITOPTION, curvature::Histogra
     con.line(" Processing now file " + entry);
     con.emptyLine();
 
+    // The entry changes while the reports are named; messages use the name as listed.
+    const std::string listed = textio::trimmedName(entry);
     Chain chain;
     std::string path = std::string(SOURCEDIR) + "/" + entry;
     if (!structure::IMPORT(path, chain.ATOMS, chain.ATOMTYPE, chain.RESOLUTION)) {
-        skip("report", entry, "it is not an atom coordinates file.");
+        skip("report", listed, "it is not an atom coordinates file.");
         return;
     }
     const int NATOMS = static_cast<int>(chain.ATOMS.size());
     if (NATOMS < FEWESTFORCIRCLES) {
-        skip("report", entry,
+        skip("report", listed,
              "it holds " + std::to_string(NATOMS) + " atoms; circles need at least " +
                  std::to_string(FEWESTFORCIRCLES) + ".");
         return;
     }
     if (!reports::hasRoomForExtension(entry)) {
-        skip("report", entry, "the name needs a \".\" among its first 9 characters to make the report names.");
+        skip("report", listed, "the name needs a \".\" among its first 9 characters to make the report names.");
         return;
     }
     const std::string CLASSTAG = reports::structureClass(entry);
-    runStage(CIRCLESTAGE, chain, entry, CLASSTAG, HISTOGRAM);
+    runStage(CIRCLESTAGE, chain, entry, listed, CLASSTAG, HISTOGRAM);
     if (FITOPTION != 2) return;
     if (NATOMS < FEWESTFORSPHERES) {
-        skip("sphere report", entry,
+        skip("sphere report", listed,
              "it holds " + std::to_string(NATOMS) + " atoms; spheres need at least " +
                  std::to_string(FEWESTFORSPHERES) + ".");
         return;
     }
-    runStage(SPHERESTAGE, chain, entry, CLASSTAG, HISTOGRAM);
+    runStage(SPHERESTAGE, chain, entry, listed, CLASSTAG, HISTOGRAM);
 }
 
 }  // namespace driver

@@ -113,8 +113,10 @@ void writeReport(const Layout& L, std::string& entry, const std::string& CLASSTA
         for (int k = 1; k <= MEMORY; ++k) {
             float r = ratio(d.MEMORYRADII.at(i, k), d.THICKNESS);
             hrow.text(" (").f(r, 5, 3).text(";");
+            // An empty slot holds no combination: its positions are shown as zeros.
+            const bool empty = d.MEMORYRADII.at(i, k) == 0.0f;
             const std::int32_t* mc = d.MEMORYCOMBINATIONS.at(i, k);
-            for (int c = 0; c < W; ++c) hrow.i(mc[c], 4);
+            for (int c = 0; c < W; ++c) hrow.i(empty ? 0 : mc[c], 4);
             hrow.text(") ");
             mrow.f(r, 7, 3);
         }

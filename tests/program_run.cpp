@@ -1,0 +1,56 @@
+#include "program_run.hpp"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string dataFile(const std::string& name) { return readFile(fs::path(TEST_DATA_DIR) / name); }
+
+WorkDir::WorkDir() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("varnholt_e2e_" + std::to_string(rd()));
+    for (const char* cls : {"helix", "whole"})
+        for (const char* kind : {"human", "machine"}) fs::create_directories(root_ / "results" / cls / kind);
+    fs::create_directories(root_ / "source");
+}
+
+WorkDir::~WorkDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+void WorkDir::write(const std::string& relative, const std::string& bytes) const {
+    std::ofstream(root_ / relative, std::ios::binary) << bytes;
+}
+
+void WorkDir::copyData(const std::string& name, const std::string& relative) const {
+    write(relative, dataFile(name));
+}
+
+std::string WorkDir::read(const std::string& relative) const { return readFile(root_ / relative); }
+
+bool WorkDir::exists(const std::string& relative) const { return fs::exists(root_ / relative); }
+
+ProgramRun WorkDir::run(const std::string& answers, const std::string& env) const {
+    write(".answers", answers);
+    std::string cmd = "cd '" + root_.string() + "' && " + env + " '" + VARNHOLT_BINARY +
+                      "' < .answers > .stdout 2> .stderr";
+    int raw = std::system(cmd.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read(".stdout");
+    r.err = read(".stderr");
+    return r;
+}

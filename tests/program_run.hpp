@@ -1,0 +1,28 @@
+// Runs the built program in a fresh working directory (source/, the results
+// tree, Source.ini) with answers on standard input.
+#pragma once
+#include <filesystem>
+#include <string>
+
+struct ProgramRun {
+    std::string out, err;
+    int status = -1;
+};
+
+class WorkDir {
+public:
+    WorkDir();  // with source/ and results/{helix,whole}/{human,machine}
+    ~WorkDir();
+    const std::filesystem::path& path() const { return root_; }
+    void write(const std::string& relative, const std::string& bytes) const;
+    void copyData(const std::string& dataFile, const std::string& relative) const;  // from tests/data
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    ProgramRun run(const std::string& answers, const std::string& env = "") const;
+
+private:
+    std::filesystem::path root_;
+};
+
+std::string readFile(const std::filesystem::path& p);
+std::string dataFile(const std::string& name);  // contents of tests/data/NAME

@@ -31,6 +31,19 @@ struct CircleRecords {
         memC.resize(static_cast<std::size_t>(n) * memory * 3, 0);
     }
 
+    // The local radius of the middle atom and the consecutive minima of all
+    // three, for the consecutive triple (s, s+1, s+2).
+    void offerConsecutive(int s, float R) {
+        float& l = local[s];
+        if (l == 0.0f || l > R) l = R;
+        for (int a = s; a <= s + 2; ++a) {
+            if (consMin[a - 1] == 0.0f || consMin[a - 1] > R) {
+                consMin[a - 1] = R;
+                consStart[a - 1] = s;
+            }
+        }
+    }
+
     // A degenerate triple carries R = 0.0: it stays out of the memory lists
     // but empties the class minima it reaches.
     void offer(int i, int j, int k, float R, bool degenerate) {
@@ -42,14 +55,7 @@ struct CircleRecords {
             }
         int dj = j - i, dk = k - j;
         if (dj + dk == 2) {
-            float& l = local[j - 1];
-            if (l == 0.0f || l > R) l = R;
-            for (int a : comb) {
-                if (consMin[a - 1] == 0.0f || consMin[a - 1] > R) {
-                    consMin[a - 1] = R;
-                    consStart[a - 1] = i;
-                }
-            }
+            offerConsecutive(i, R);
         } else {
             bool separated = dk > 1 && dj > 1;
             std::vector<float>& mins = separated ? sepMin : mixMin;

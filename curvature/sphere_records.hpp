@@ -24,6 +24,14 @@ struct SphereRecords {
         memC.resize(static_cast<std::size_t>(n) * memory * 4, 0);
     }
 
+    // The consecutive quadruple (s, .., s+3): the first inner atom keeps the
+    // smaller of its two consecutive radii; the second is overwritten (its
+    // other one comes next in sweep order).
+    void offerConsecutive(int s, float R) {
+        if (local[s] == 0.0f || local[s] > R) local[s] = R;
+        local[s + 1] = R;
+    }
+
     void offer(int i, int j, int k, int l, float R, bool degenerate) {
         const std::int32_t comb[4] = {i, j, k, l};
         if (!degenerate)
@@ -32,10 +40,7 @@ struct SphereRecords {
                 memoryInsert<4>(&memR[base], &memC[base * 4], memory, R, comb);
             }
         if (l - i == 3) {
-            // The first inner atom keeps the smaller of its two consecutive
-            // radii; the second is overwritten (its other one comes next).
-            if (local[j - 1] == 0.0f || local[j - 1] > R) local[j - 1] = R;
-            local[k - 1] = R;
+            offerConsecutive(i, R);
         } else {
             for (int a : comb) {
                 if (nonlocalMin[a - 1] == 0.0f || nonlocalMin[a - 1] > R) {

@@ -215,3 +215,24 @@ TEST(EndToEnd, RealChainInvariants) {
         }
     }
 }
+
+TEST(EndToEnd, SameOutputForEveryEngineAndThreadCount) {
+    auto runWith = [](const std::string& env) {
+        WorkDir w;
+        w.copyData("five.dat", "source/five.dat");
+        w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
+        w.copyData("line.dat", "source/line.dat");
+        w.write("Source.ini", "five.dat\n1lcdA.hlx\nline.dat\n");
+        ProgramRun r = w.run("2\n2\n", env);
+        std::string all = r.out + r.err + std::to_string(r.status);
+        for (const char* f : {"whole/human/five.cir", "whole/human/five.sph", "whole/machine/five.cdt",
+                              "whole/machine/five.sdt", "helix/human/1lcdA.cir", "helix/human/1lcdA.sph",
+                              "helix/machine/1lcdA.cir", "helix/machine/1lcdA.sph", "helix/machine/1lcdA.cdt",
+                              "helix/machine/1lcdA.sdt"})
+            all += "\n== " + std::string(f) + "\n" + w.read(std::string("results/") + f);
+        return all;
+    };
+    const std::string reference = runWith("VARNHOLT_ENGINE=reference");
+    for (const char* threads : {"1", "2", "3", "8"})
+        EXPECT_EQ(runWith(std::string("VARNHOLT_THREADS=") + threads), reference) << threads << " threads";
+}

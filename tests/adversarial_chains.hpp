@@ -1,0 +1,87 @@
+// Chains built to break shortcuts in the sweeps: exact degeneracy, ties,
+// near-degeneracy at the 0.001 A level, atoms far from the origin.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "structure/atoms.hpp"
+
+namespace adversarial {
+
+// Coordinates as the reader gives them: three decimals.
+inline float milli(double v) { return static_cast<float>(std::round(v * 1000.0) / 1000.0); }
+
+inline structure::AtomTable fromPoints(const std::vector<std::array<double, 3>>& pts) {
+    structure::AtomTable atoms;
+    int residue = 1;
+    for (const auto& p : pts) atoms.push_back({residue++, {milli(p[0]), milli(p[1]), milli(p[2])}, 'G'});
+    return atoms;
+}
+
+// A deterministic self-avoiding-ish random walk of 3.8 A steps.
+inline std::vector<std::array<double, 3>> walk(int n, std::uint32_t seed, double step = 3.8) {
+    std::vector<std::array<double, 3>> pts{{0, 0, 0}};
+    std::uint32_t s = seed;
+    auto rnd = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / double(1u << 24);
+    };
+    while (static_cast<int>(pts.size()) < n) {
+        double u = 2 * rnd() - 1, phi = 2 * M_PI * rnd(), r = std::sqrt(1 - u * u);
+        const auto& p = pts.back();
+        pts.push_back({p[0] + step * r * std::cos(phi), p[1] + step * r * std::sin(phi), p[2] + step * u});
+    }
+    return pts;
+}
+
+// Named chains, each a few dozen atoms so the plain sweep stays quick.
+inline std::vector<std::pair<std::string, structure::AtomTable>> chains() {
+    std::vector<std::pair<std::string, structure::AtomTable>> out;
+    out.emplace_back("random walk", fromPoints(walk(34, 7)));
+
+    // A walk on a cubic lattice: exactly coplanar and collinear combinations
+    // and many exactly equal radii, spread over every piece of the sweep.
+    std::vector<std::array<double, 3>> lattice{{0, 0, 0}};
+    const int moves[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    for (int k = 0; k < 33; ++k) {
+        const int* m = moves[(k * 7 + k / 3) % 6];
+        const auto& p = lattice.back();
+        lattice.push_back({p[0] + 3.8 * m[0], p[1] + 3.8 * m[1], p[2] + 3.8 * m[2]});
+    }
+    out.emplace_back("lattice walk", fromPoints(lattice));
+
+    // Straight and flat stretches inside a walk, and a repeated atom.
+    auto pts = walk(30, 11);
+    for (int k = 8; k < 14; ++k) pts[k] = {pts[7][0] + 3.8 * (k - 7), pts[7][1], pts[7][2]};
+    for (int k = 18; k < 24; ++k) pts[k][2] = pts[17][2];
+    pts[26] = pts[25];
+    out.emplace_back("straight, flat and repeated", fromPoints(pts));
+
+    // Near-collinear and near-coplanar at the 0.001 A level, and far from
+    // the origin, where rounding decides degeneracy.
+    std::vector<std::array<double, 3>> near;
+    for (int k = 0; k < 30; ++k)
+        near.push_back({9990.0 + 0.3 * k, 9990.0 + 0.001 * (k % 3), 9990.0 + 0.001 * ((k * k) % 5)});
+    out.emplace_back("near-degenerate far out", fromPoints(near));
+
+    // Triples whose rounded area vanishes: the console problem lines.
+    std::vector<std::array<double, 3>> problems;
+    for (int k = 0; k < 16; ++k) problems.push_back({100.0 * k, 0.001 * (k % 2), 0.001 * (k % 4 == 3)});
+    out.emplace_back("problem triples", fromPoints(problems));
+
+    // Every combination degenerate: no atom has a radius.
+    std::vector<std::array<double, 3>> line;
+    for (int k = 0; k < 12; ++k) line.push_back({3.8 * k, 0, 0});
+    out.emplace_back("straight line", fromPoints(line));
+
+    // Squared distances overflow: radii that are not numbers.
+    auto huge = fromPoints(walk(14, 3));
+    huge[6].COORDS = {3.0e19f, 3.0e19f, 1.0f};
+    out.emplace_back("overflowing coordinates", huge);
+    return out;
+}
+
+}  // namespace adversarial

@@ -1,9 +1,11 @@
 #include "curvature/fast_sweeps.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "curvature/chunks.hpp"
 #include "curvature/circle_radius.hpp"
+#include "curvature/radius_batches.hpp"
 #include "curvature/sphere_radius.hpp"
 
 namespace curvature {
@@ -29,6 +31,19 @@ struct SpherePiece {
     HistogramTally tally;
     bool irregular = false;
     SpherePiece(int n, int m) : memory(n, m), nonlocal(n) {}
+};
+
+// The chain's coordinates as three arrays, for the radius batches.
+struct Columns {
+    std::vector<float> x, y, z;
+    explicit Columns(const structure::AtomTable& atoms) {
+        for (const structure::Atom& a : atoms) {
+            x.push_back(a.COORDS[0]);
+            y.push_back(a.COORDS[1]);
+            z.push_back(a.COORDS[2]);
+        }
+    }
+    ChainColumns view() const { return {x.data(), y.data(), z.data()}; }
 };
 
 float smallestNonEmpty(const std::vector<float>& values) {
@@ -67,23 +82,30 @@ void circleSweepFast(const structure::AtomTable& atoms, CircleRecords& rec, floa
     std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, rec.memory));
     std::atomic<std::int64_t> keptTotal{0};
 
+    const Columns columns(atoms);
     runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
         CirclePiece& piece = pieces[c];
+        float R[RADIUSLANES], cross[RADIUSLANES];
+        std::int32_t kind[RADIUSLANES];
         for (int i = chunks[c].first; i <= chunks[c].last; ++i)
             for (int j = i + 1; j <= n - 1; ++j)
-                for (int k = j + 1; k <= n; ++k) {
-                    CircleRadius cr = circleRadius(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS);
-                    const std::int32_t comb[3] = {i, j, k};
-                    if (cr.kind == TripleKind::Problem) piece.problems.push_back({i, j, k, cr.CROSSSQ});
-                    const bool degenerate = cr.degenerate();
-                    if (!degenerate) {
-                        if (!regular(cr.R)) piece.irregular = true;
-                        if (plan.mode != HistogramPlan::None) piece.tally.count(plan, cr.R, keptTotal);
-                        for (int a : comb) piece.memory.offer(a, cr.R, comb);
+                for (int k0 = j + 1; k0 <= n; k0 += RADIUSLANES) {
+                    const int count = std::min(RADIUSLANES, n - k0 + 1);
+                    circleRadii(atoms[i - 1].COORDS, atoms[j - 1].COORDS, columns.view(), k0, count, R, kind, cross);
+                    for (int t = 0; t < count; ++t) {
+                        const int k = k0 + t;
+                        const std::int32_t comb[3] = {i, j, k};
+                        if (kind[t] == 2) piece.problems.push_back({i, j, k, cross[t]});
+                        const bool degenerate = kind[t] != 0;
+                        if (!degenerate) {
+                            if (!regular(R[t])) piece.irregular = true;
+                            if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
+                            for (int a : comb) piece.memory.offer(a, R[t], comb);
+                        }
+                        if (k - i == 2) continue;  // consecutive: done above
+                        RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
+                        for (int a : comb) mins.offer(a, R[t], degenerate, comb);
                     }
-                    if (k - i == 2) continue;  // consecutive: the sequential pass below
-                    RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
-                    for (int a : comb) mins.offer(a, cr.R, degenerate, comb);
                 }
     });
 
@@ -120,22 +142,29 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
     std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, rec.memory));
     std::atomic<std::int64_t> keptTotal{0};
 
+    const Columns columns(atoms);
     runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
         SpherePiece& piece = pieces[c];
+        float R[RADIUSLANES];
+        std::int32_t degenerate[RADIUSLANES];
         for (int i = chunks[c].first; i <= chunks[c].last; ++i)
             for (int j = i + 1; j <= n - 2; ++j)
                 for (int k = j + 1; k <= n - 1; ++k)
-                    for (int l = k + 1; l <= n; ++l) {
-                        SphereRadius s = sphereRadius(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
-                                                      atoms[l - 1].COORDS);
-                        const std::int32_t comb[4] = {i, j, k, l};
-                        if (!s.degenerate) {
-                            if (!regular(s.R)) piece.irregular = true;
-                            if (plan.mode != HistogramPlan::None) piece.tally.count(plan, s.R, keptTotal);
-                            for (int a : comb) piece.memory.offer(a, s.R, comb);
+                    for (int l0 = k + 1; l0 <= n; l0 += RADIUSLANES) {
+                        const int count = std::min(RADIUSLANES, n - l0 + 1);
+                        sphereRadii(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(), l0,
+                                    count, R, degenerate);
+                        for (int t = 0; t < count; ++t) {
+                            const int l = l0 + t;
+                            const std::int32_t comb[4] = {i, j, k, l};
+                            if (degenerate[t] == 0) {
+                                if (!regular(R[t])) piece.irregular = true;
+                                if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
+                                for (int a : comb) piece.memory.offer(a, R[t], comb);
+                            }
+                            if (l - i == 3) continue;  // consecutive: done above
+                            for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
                         }
-                        if (l - i == 3) continue;  // consecutive: the sequential pass below
-                        for (int a : comb) piece.nonlocal.offer(a, s.R, s.degenerate, comb);
                     }
     });
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@ const std::string HEADER =
 
 std::string write(const std::string& bytes) {
     static int n = 0;
-    std::filesystem::path p = std::filesystem::temp_directory_path() / ("varnholt_import_" + std::to_string(++n));
+    // Tests run as parallel processes: the process id keeps their files apart.
+    std::filesystem::path p = std::filesystem::temp_directory_path() /
+                              ("varnholt_import_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,8 @@ TEST(InputFields, ShortLinesReadAsBlankFilled) {
 
 namespace {
 std::string tempFile(const std::string& name, const std::string& bytes) {
-    std::filesystem::path p = std::filesystem::temp_directory_path() / ("varnholt_" + name);
+    std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("varnholt_" + std::to_string(::getpid()) + "_" + name);
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
 }

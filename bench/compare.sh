@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The whole program (circles and spheres, both runs, reports) on the long
+# synthetic chains, the plain reference sweeps and the fast engine side by
+# side in one run: wall time, peak memory, speed-up, and whether every output
+# byte agrees.
+#
+#   bench/compare.sh [sizes...]            default: 100 200 300
+#   REFERENCE_UP_TO=300 THREADS="1 2 8" FIT=2 bench/compare.sh 500 1000
+#
+# The reference runs only up to REFERENCE_UP_TO atoms (it takes hours beyond).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+data="${VARNHOLT_BENCH_DATA:-$root/../shared/data/bench}"
+reference_up_to=${REFERENCE_UP_TO:-300}
+threads_list=${THREADS:-"1 2 $(nproc)"}
+fit=${FIT:-2}
+sizes=("$@")
+((${#sizes[@]})) || sizes=(100 200 300)
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
+bin="$root/build/driver/varnholt"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# run NAME FILE ENV...: runs in a fresh directory, prints "seconds peak_MiB"
+run() {
+  local name=$1 file=$2
+  shift 2
+  local dir="$scratch/$name"
+  rm -rf "$dir"
+  mkdir -p "$dir/source" "$dir"/results/{helix,whole}/{human,machine}
+  cp "$data/$file" "$dir/source/"
+  local t0 t1 kib
+  t0=$(date +%s.%N)
+  kib=$(cd "$dir" && printf '1\n%s\n%s\n' "$file" "$fit" |
+    env "$@" /usr/bin/time -f '%M' "$bin" 2>&1 >"$dir/console.txt" | tail -1)
+  t1=$(date +%s.%N)
+  printf '%.2f %.1f' "$(echo "$t1 - $t0" | bc)" "$(echo "$kib / 1024" | bc -l)"
+}
+
+same() { diff -r "$scratch/$1" "$scratch/$2" >/dev/null && echo yes || echo NO; }
+
+printf '%-7s %-10s %8s %10s %9s %9s %10s\n' atoms engine threads seconds "peak MiB" speed-up identical
+for n in "${sizes[@]}"; do
+  file=$(printf 'rw%04d.dat' "$n")
+  ref=""
+  if ((n <= reference_up_to)); then
+    read -r ref rmem <<<"$(run ref "$file" VARNHOLT_ENGINE=reference)"
+    printf '%-7s %-10s %8s %10s %9s %9s %10s\n' "$n" reference 1 "$ref" "$rmem" 1.0 -
+  fi
+  for t in $threads_list; do
+    read -r sec mem <<<"$(run "fast$t" "$file" VARNHOLT_THREADS="$t")"
+    ratio=-
+    ident=-
+    if [[ -n $ref ]]; then
+      ratio=$(printf '%.1f' "$(echo "$ref / $sec" | bc -l)")
+      ident=$(same ref "fast$t")
+    fi
+    printf '%-7s %-10s %8s %10s %9s %9s %10s\n' "$n" fast "$t" "$sec" "$mem" "$ratio" "$ident"
+  done
+done

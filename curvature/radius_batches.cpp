@@ -1,0 +1,187 @@
+#include "curvature/radius_batches.hpp"
+
+#include <cmath>
+
+#include "curvature/circle_radius.hpp"
+
+// Built once per instruction set; the best one for the machine is chosen when
+// the program starts.
+#define VARNHOLT_DISPATCH __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+
+namespace curvature {
+
+namespace {
+
+constexpr int L = RADIUSLANES;
+
+// L lanes side by side; the compiler maps them to the widest registers the
+// instruction set of the clone offers.
+typedef float VF __attribute__((vector_size(4 * L)));
+typedef std::int32_t VI __attribute__((vector_size(4 * L)));
+typedef double VD __attribute__((vector_size(8 * L)));
+typedef std::int64_t VL __attribute__((vector_size(8 * L)));
+
+[[gnu::always_inline]] inline VF broadcast(float v) { return VF{} + v; }
+[[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
+[[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
+// A lane mask as plain integers (-1 or 0), so that it can be combined.
+#define MASK(condition) ((condition) ? VI{} - 1 : VI{})
+
+[[gnu::always_inline]] inline VF magnitude(VF v) { return reinterpret_cast<VF>(reinterpret_cast<VI>(v) & 0x7fffffff); }
+
+// Elimination with scaled partial pivoting of L matrices side by side. Rows
+// are exchanged in place where the plain version permutes its row order:
+// the pivot searches then meet the rows in the same order, the same ratios
+// win, and the parity of the exchanges is the sign of the row order.
+// Quotients and products of two floats are formed in float: the correctly
+// rounded double result rounded to float is the correctly rounded float result.
+template <int N>
+[[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
+    VF S[N];
+    for (int r = 0; r < N; ++r) {
+        VF s = VF{};
+        for (int c = 0; c < N; ++c) {
+            VF m = magnitude(W[r][c]);
+            s = m >= s ? m : s;  // a NaN never replaces the scale
+        }
+        S[r] = s;
+    }
+    VI dead = VI{}, odd = VI{};
+    for (int k = 0; k < N - 1; ++k) {
+        VF rmax = VF{};
+        VF pivot = broadcast(-1.0f);  // as floats: integer vector compares trip this compiler
+        for (int i = k; i < N; ++i) {
+            VF ratio = magnitude(W[i][k]) / S[i];
+            VI wins = MASK(ratio > rmax);
+            rmax = wins ? ratio : rmax;
+            pivot = wins ? broadcast(float(i)) : pivot;
+        }
+        dead |= MASK(pivot < VF{});
+        for (int i = k + 1; i < N; ++i) {
+            VI swap = MASK(pivot == broadcast(float(i)));
+            for (int c = k; c < N; ++c) {
+                VF a = W[k][c], b = W[i][c];
+                W[k][c] = swap ? b : a;
+                W[i][c] = swap ? a : b;
+            }
+            VF a = S[k], b = S[i];
+            S[k] = swap ? b : a;
+            S[i] = swap ? a : b;
+            odd ^= swap;
+        }
+        for (int i = k + 1; i < N; ++i) {
+            VD f = widen(W[i][k] / W[k][k]);
+            for (int c = k + 1; c < N; ++c) W[i][c] = narrow(widen(W[i][c]) - f * widen(W[k][c]));
+        }
+    }
+    VF d = broadcast(1.0f);
+    for (int i = 0; i < N; ++i) d = d * W[i][i];
+    VF sign = odd ? broadcast(-1.0f) : broadcast(1.0f);
+    return dead ? VF{} : sign * d;
+}
+
+// The float square root is the correctly rounded double root rounded to
+// float (the double has more than twice the float's digits).
+[[gnu::always_inline]] inline VF squareRoots(VF v) {
+    VF r;
+    for (int t = 0; t < L; ++t) r[t] = __builtin_sqrtf(v[t]);
+    return r;
+}
+
+// |P - Q|^2 as squaredDistance forms it: double terms, float running sum.
+[[gnu::always_inline]] inline VF distanceTo(const geometry::Vector3& P, VF qx, VF qy, VF qz) {
+    VD d0 = double(P[0]) - widen(qx), d1 = double(P[1]) - widen(qy), d2 = double(P[2]) - widen(qz);
+    VF sum = VF{};
+    sum = narrow(widen(sum) + d0 * d0);
+    sum = narrow(widen(sum) + d1 * d1);
+    sum = narrow(widen(sum) + d2 * d2);
+    return sum;
+}
+
+struct LaneCoordinates {
+    VF x, y, z;
+    // Spare lanes past `count` repeat the last combination.
+    LaneCoordinates(const ChainColumns& chain, int firstLast, int count) {
+        if (count == L) {
+            __builtin_memcpy(&x, chain.x + (firstLast - 1), sizeof x);
+            __builtin_memcpy(&y, chain.y + (firstLast - 1), sizeof y);
+            __builtin_memcpy(&z, chain.z + (firstLast - 1), sizeof z);
+            return;
+        }
+        for (int t = 0; t < L; ++t) {
+            int u = firstLast - 1 + (t < count ? t : count - 1);
+            x[t] = chain.x[u], y[t] = chain.y[u], z[t] = chain.z[u];
+        }
+    }
+};
+
+}  // namespace
+
+VARNHOLT_DISPATCH
+void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate) {
+    const LaneCoordinates P(chain, firstLast, count);
+    const VF dAB = broadcast(squaredDistance(A, B)), dAC = broadcast(squaredDistance(A, C)),
+             dBC = broadcast(squaredDistance(B, C));
+    const VF dA = distanceTo(A, P.x, P.y, P.z), dB = distanceTo(B, P.x, P.y, P.z), dC = distanceTo(C, P.x, P.y, P.z);
+    const VF zero = VF{}, one = broadcast(1.0f);
+
+    VF SQDIST[4][4] = {{zero, dAB, dAC, dA}, {dAB, zero, dBC, dB}, {dAC, dBC, zero, dC}, {dA, dB, dC, zero}};
+    VF Z[5][5] = {{zero, dAB, dAC, dA, one},
+                  {dAB, zero, dBC, dB, one},
+                  {dAC, dBC, zero, dC, one},
+                  {dA, dB, dC, zero, one},
+                  {one, one, one, one, zero}};
+    VF COPLANAR[4][4] = {{broadcast(A[0]), broadcast(B[0]), broadcast(C[0]), P.x},
+                         {broadcast(A[1]), broadcast(B[1]), broadcast(C[1]), P.y},
+                         {broadcast(A[2]), broadcast(B[2]), broadcast(C[2]), P.z},
+                         {one, one, one, one}};
+    const VF DETSQ = determinants(SQDIST);
+    const VF DETZ = determinants(Z);
+    const VF DETC = determinants(COPLANAR);
+    const VF RADIUSSQUARED = DETZ == VF{} ? broadcast(-1.0f) : narrow(-(widen(DETSQ) / (widen(DETZ) * 2.0)));
+    const VI none = MASK(RADIUSSQUARED < VF{}) | MASK(DETC == VF{});
+    const VF r = squareRoots(none ? zero : RADIUSSQUARED);
+    __builtin_memcpy(R, &r, sizeof r);
+    __builtin_memcpy(degenerate, &none, sizeof none);
+}
+
+VARNHOLT_DISPATCH
+void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const ChainColumns& chain, int firstLast,
+                 int count, float* R, std::int32_t* kind, float* CROSSSQ) {
+    const LaneCoordinates P(chain, firstLast, count);
+    const float U0 = static_cast<float>(double(B[0]) - double(A[0])), U1 = static_cast<float>(double(B[1]) - double(A[1])),
+                U2 = static_cast<float>(double(B[2]) - double(A[2]));
+    const VD V0 = widen(narrow(widen(P.x) - double(A[0]))), V1 = widen(narrow(widen(P.y) - double(A[1]))),
+             V2 = widen(narrow(widen(P.z) - double(A[2])));
+    const VD W0 = widen(narrow(double(U1) * V2 - double(U2) * V1));
+    const VD W1 = widen(narrow(double(U2) * V0 - double(U0) * V2));
+    const VD W2 = widen(narrow(double(U0) * V1 - double(U1) * V0));
+    VF cross = VF{};
+    cross = narrow(widen(cross) + W0 * W0);
+    cross = narrow(widen(cross) + W1 * W1);
+    cross = narrow(widen(cross) + W2 * W2);
+
+    const VD D0 = widen(broadcast(squaredDistance(A, B)));
+    const VD D1 = widen(distanceTo(A, P.x, P.y, P.z)), D2 = widen(distanceTo(B, P.x, P.y, P.z));
+    VF S1 = VF{};
+    S1 = narrow(widen(S1) + D0 * D0);
+    S1 = narrow(widen(S1) + D1 * D1);
+    S1 = narrow(widen(S1) + D2 * D2);
+    const VF S2 = narrow(2.0 * ((D0 * D1 + D0 * D2) + D1 * D2));
+    const VD area16 = widen(S1) - widen(S2);
+    VF PRODUCT = narrow(1.0 * D0);
+    PRODUCT = narrow(widen(PRODUCT) * D1);
+    PRODUCT = narrow(widen(PRODUCT) * D2);
+    const VI noArea = __builtin_convertvector(VL(area16 == VD{}), VI) ? VI{} - 1 : VI{};
+    const VF RADIUSSQUARED = noArea ? broadcast(-1.0f) : narrow(-(widen(PRODUCT) / area16));
+    const VI collinear = MASK(cross == VF{});
+    const VI problem = ~collinear & MASK(RADIUSSQUARED < VF{});
+    const VF r = squareRoots((collinear | problem) ? VF{} : RADIUSSQUARED);
+    const VI kinds = (collinear & 1) | (problem & 2);
+    __builtin_memcpy(R, &r, sizeof r);
+    __builtin_memcpy(kind, &kinds, sizeof kinds);
+    __builtin_memcpy(CROSSSQ, &cross, sizeof cross);
+}
+
+}  // namespace curvature

@@ -1,0 +1,31 @@
+// The circle and sphere radii of up to RADIUSLANES combinations at once, the
+// combinations differing only in their last atom. Each lane performs the same
+// IEEE operations in the same order as circleRadius and sphereRadius, with
+// the same pivot choices, so the results are bit-identical to them; only the
+// layout (lanes side by side) lets the compiler use vector instructions.
+#pragma once
+#include <cstdint>
+
+#include "geometry/mathe.hpp"
+
+namespace curvature {
+
+inline constexpr int RADIUSLANES = 16;
+
+// Coordinates of the chain as three arrays (x, y, z), position p at index p - 1.
+struct ChainColumns {
+    const float* x;
+    const float* y;
+    const float* z;
+};
+
+// Lane t: the triple (A, B, firstLast + t), for t < count; every output
+// array has RADIUSLANES elements. kind[t]: 0 regular, 1 collinear, 2 problem.
+void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const ChainColumns& chain, int firstLast,
+                 int count, float* R, std::int32_t* kind, float* CROSSSQ);
+
+// Lane t: the quadruple (A, B, C, firstLast + t); degenerate[t] non-zero for no sphere.
+void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate);
+
+}  // namespace curvature

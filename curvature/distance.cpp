@@ -49,11 +49,19 @@ void plainSweep(const structure::AtomTable& atoms, Records& rec, Histogram* hist
 }
 
 template <class Records>
-void fastSweep(const structure::AtomTable& atoms, Records& rec, float THICKNESS, int threads, SweepOutcome& out) {
-    if constexpr (std::is_same_v<Records, CircleRecords>)
-        circleSweepFast(atoms, rec, THICKNESS, threads, out);
-    else
-        sphereSweepFast(atoms, rec, THICKNESS, threads, out);
+void fastSweep(const structure::AtomTable& atoms, Records& rec, float THICKNESS, const EngineSettings& engine,
+               SweepOutcome& out) {
+    if constexpr (std::is_same_v<Records, CircleRecords>) {
+        circleSweepFast(atoms, rec, THICKNESS, engine.threads, out);
+    } else {
+        const Records cleared = rec;
+        sphereSweepFast(atoms, rec, THICKNESS, engine.threads, out, engine.pruning);
+        if (out.prunedSweepFailed) {
+            rec = cleared;
+            out = SweepOutcome{};
+            sphereSweepFast(atoms, rec, THICKNESS, engine.threads, out, false);
+        }
+    }
 }
 
 void printProblems(const std::vector<ProblemTripleLine>& problems) {
@@ -88,7 +96,7 @@ void sweep(const structure::AtomTable& ATOMS, Records& rec, Histogram& HISTOGRAM
 
     const Records cleared = rec;
     SweepOutcome out;
-    fastSweep(ATOMS, rec, THICKNESS, engine.threads, out);
+    fastSweep(ATOMS, rec, THICKNESS, engine, out);
     if (out.irregular) {
         // A radius the merge rules do not cover: the plain sweep decides.
         rec = cleared;

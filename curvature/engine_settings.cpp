@@ -10,6 +10,8 @@ EngineSettings engineSettings() {
     EngineSettings s;
     const char* engine = std::getenv("VARNHOLT_ENGINE");
     s.reference = engine != nullptr && std::strcmp(engine, "reference") == 0;
+    const char* pruning = std::getenv("VARNHOLT_PRUNING");
+    s.pruning = pruning == nullptr || std::strcmp(pruning, "off") != 0;
     unsigned cores = std::thread::hardware_concurrency();
     s.threads = cores > 0 ? static_cast<int>(cores) : 1;
     if (const char* threads = std::getenv("VARNHOLT_THREADS")) {

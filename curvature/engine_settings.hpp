@@ -8,6 +8,7 @@ namespace curvature {
 struct EngineSettings {
     bool reference = false;
     int threads = 1;
+    bool pruning = true;
 };
 
 EngineSettings engineSettings();

@@ -1,11 +1,15 @@
 #include "curvature/fast_sweeps.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "curvature/chunks.hpp"
 #include "curvature/circle_radius.hpp"
+#include "curvature/nonlocal_repair.hpp"
 #include "curvature/radius_batches.hpp"
+#include "curvature/sphere_bounds.hpp"
 #include "curvature/sphere_radius.hpp"
 
 namespace curvature {
@@ -29,8 +33,25 @@ struct SpherePiece {
     MemoryLists<4> memory;
     RunningMinima<4> nonlocal;
     HistogramTally tally;
+    std::int64_t pruned = 0;
+    // Per atom: the smallest lower bound of the skipped non-consecutive
+    // quadruples through it since the last degenerate one (infinity: none),
+    // and that degenerate quadruple (zeros: none in this piece).
+    std::vector<float> skippedSince;
+    std::vector<Quadruple> lastDegenerate;
     bool irregular = false;
-    SpherePiece(int n, int m) : memory(n, m), nonlocal(n) {}
+    SpherePiece(int n, int m)
+        : memory(n, m), nonlocal(n), skippedSince(n, std::numeric_limits<float>::infinity()),
+          lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
+
+    // Appends the later piece's skipped quadruples, after its own emptying.
+    void mergeSkippedLater(const SpherePiece& later) {
+        for (std::size_t a = 0; a < skippedSince.size(); ++a) {
+            skippedSince[a] = later.nonlocal.emptied[a] ? later.skippedSince[a]
+                                                        : std::min(skippedSince[a], later.skippedSince[a]);
+            if (later.nonlocal.emptied[a]) lastDegenerate[a] = later.lastDegenerate[a];
+        }
+    }
 };
 
 // The chain's coordinates as three arrays, for the radius batches.
@@ -64,6 +85,91 @@ HistogramPlan planFor(float THICKNESS, float bound) {
     if (THICKNESS != 0.0f) return {HistogramPlan::Exact, THICKNESS};
     if (bound > 0.0f) return {HistogramPlan::Bounded, bound};
     return {};
+}
+
+// Chains shorter than this are swept in full: there is little to skip.
+constexpr int FEWESTFORPRUNING = 40;
+// Every atom's candidates for a ceiling: quadruples with three atoms from
+// this many positions on either side of it.
+constexpr int CEILINGWINDOW = 4;
+
+// What a quadruple must exceed to be skipped (see sphereSweepFast).
+struct SpherePruning {
+    bool enabled = false;
+    float lastBinFrom = 0.0f;
+    // Per atom: the 12th smallest radius among some quadruples through it,
+    // so at least its final 12th memory radius; infinity where fewer than 12
+    // such quadruples have a radius (then nothing through it is skipped).
+    std::vector<float> ceiling;
+    std::vector<float> ceilingAbove;  // the next float above each ceiling
+};
+
+SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory) {
+    SpherePruning p;
+    const int n = static_cast<int>(atoms.size());
+    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || memory != MAXMEMORY ||
+        !(plan.lastBinFrom > 0.0f))
+        return p;
+    p.enabled = true;
+    p.lastBinFrom = plan.lastBinFrom;
+    p.ceiling.assign(n, std::numeric_limits<float>::infinity());
+    for (int x = 1; x <= n; ++x) {
+        std::vector<int> near;
+        for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
+            if (y != x) near.push_back(y);
+        std::vector<float> radii;
+        for (std::size_t a = 0; a < near.size(); ++a)
+            for (std::size_t b = a + 1; b < near.size(); ++b)
+                for (std::size_t c = b + 1; c < near.size(); ++c) {
+                    int q[4] = {x, near[a], near[b], near[c]};
+                    std::sort(q, q + 4);
+                    SphereRadius s = sphereRadius(atoms[q[0] - 1].COORDS, atoms[q[1] - 1].COORDS,
+                                                  atoms[q[2] - 1].COORDS, atoms[q[3] - 1].COORDS);
+                    if (!s.degenerate && s.R > 0.0f) radii.push_back(s.R);
+                }
+        if (static_cast<int>(radii.size()) >= memory) {
+            std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
+            p.ceiling[x - 1] = radii[memory - 1];
+        }
+    }
+    for (float c : p.ceiling) p.ceilingAbove.push_back(std::nextafter(c, std::numeric_limits<float>::infinity()));
+    return p;
+}
+
+// After a pruned sweep. A skipped quadruple is above the ceiling of each of
+// its atoms, hence above the atom's final 12th memory radius: it would never
+// have entered a memory list. A non-local minimum covers the quadruples after
+// the last degenerate one through the atom; the skipped ones among them did
+// not change it if they all lie above the minimum that came out. Where that
+// is not shown, the minimum is computed again over exactly those quadruples
+// (all of them non-degenerate), in sweep order; when that would cost more
+// than a quarter of the full sweep, the caller sweeps again without pruning.
+bool repairNonlocalMinima(const structure::AtomTable& atoms, const std::vector<float>& skippedSince,
+                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads) {
+    const int n = static_cast<int>(atoms.size());
+    std::vector<int> suspects;
+    std::int64_t work = 0;
+    for (int a = 1; a <= n; ++a) {
+        const float skipped = skippedSince[a - 1], value = nonlocal.value[a - 1];
+        if (std::isinf(skipped) || (value != 0.0f && skipped > value)) continue;
+        suspects.push_back(a);
+        work += countThroughAfter(n, a, lastDegenerate[a - 1]);
+    }
+    const double total = double(n) * (n - 1) * (n - 2) * (n - 3) / 24.0;
+    if (double(work) > total / 4) return false;
+    runParallel(threads, static_cast<int>(suspects.size()), [&](int s) {
+        const int a = suspects[s];
+        float best = 0.0f;
+        Quadruple bestQ{};
+        quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) {
+            float R = sphereRadius(atoms[q[0] - 1].COORDS, atoms[q[1] - 1].COORDS, atoms[q[2] - 1].COORDS,
+                                   atoms[q[3] - 1].COORDS).R;
+            if (best == 0.0f || best > R) best = R, bestQ = q;
+        });
+        nonlocal.value[a - 1] = best;
+        std::copy(bestQ.begin(), bestQ.end(), &nonlocal.combo[static_cast<std::size_t>(a - 1) * 4]);
+    });
+    return true;
 }
 
 }  // namespace
@@ -129,7 +235,7 @@ void circleSweepFast(const structure::AtomTable& atoms, CircleRecords& rec, floa
 }
 
 void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, float THICKNESS, int threads,
-                     SweepOutcome& out) {
+                     SweepOutcome& out, bool prune) {
     const int n = rec.natoms;
     for (int s = 1; s <= n - 3; ++s)
         rec.offerConsecutive(
@@ -143,37 +249,108 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
     std::atomic<std::int64_t> keptTotal{0};
 
     const Columns columns(atoms);
+    const SpherePruning pruning = prune ? planSpherePruning(atoms, plan, rec.memory) : SpherePruning{};
+    const float inf = std::numeric_limits<float>::infinity();
     runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
         SpherePiece& piece = pieces[c];
         float R[RADIUSLANES];
-        std::int32_t degenerate[RADIUSLANES];
+        std::int32_t degenerate[RADIUSLANES], toCompute[RADIUSLANES];
+        int computeCount = 0;
+        // The row (i, j, k, .) in hand: lower bounds of its skipped
+        // non-consecutive quadruples by last atom (infinity for the others).
+        std::vector<float> rowLower(n + 1, inf);
+        int lastDegenerateLast = 0;  // of the row's last degenerate non-consecutive quadruple
+
+        // Takes the gathered quadruples into the records, in sweep order. A
+        // degenerate quadruple empties the non-local minima of its atoms; the
+        // row's skipped quadruples count for A, B and C at the row's end, and
+        // then only those after its last degenerate one.
+        auto flush = [&](int i, int j, int k) {
+            if (computeCount == 0) return;
+            sphereRadiiAt(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(), toCompute,
+                          computeCount, R, degenerate);
+            for (int t = 0; t < computeCount; ++t) {
+                const int l = toCompute[t];
+                const std::int32_t comb[4] = {i, j, k, l};
+                if (degenerate[t] == 0) {
+                    if (!regular(R[t])) piece.irregular = true;
+                    if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
+                    for (int a : comb) piece.memory.offer(a, R[t], comb);
+                }
+                if (l - i == 3) continue;  // consecutive: done above
+                for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
+                if (degenerate[t] != 0) {
+                    for (int a : comb) {
+                        piece.skippedSince[a - 1] = inf;
+                        piece.lastDegenerate[a - 1] = {i, j, k, l};
+                    }
+                    lastDegenerateLast = l;
+                }
+            }
+            computeCount = 0;
+        };
+
         for (int i = chunks[c].first; i <= chunks[c].last; ++i)
             for (int j = i + 1; j <= n - 2; ++j)
-                for (int k = j + 1; k <= n - 1; ++k)
+                for (int k = j + 1; k <= n - 1; ++k) {
+                    const float ceilingIJK =
+                        pruning.enabled ? std::max({pruning.ceiling[i - 1], pruning.ceiling[j - 1], pruning.ceiling[k - 1]})
+                                        : inf;
+                    const bool mayPrune = !std::isinf(ceilingIJK);
+                    const float ceilingAbove = std::nextafter(ceilingIJK, inf);
+                    float rowMin = inf;
                     for (int l0 = k + 1; l0 <= n; l0 += RADIUSLANES) {
                         const int count = std::min(RADIUSLANES, n - l0 + 1);
-                        sphereRadii(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(), l0,
-                                    count, R, degenerate);
-                        for (int t = 0; t < count; ++t) {
-                            const int l = l0 + t;
-                            const std::int32_t comb[4] = {i, j, k, l};
-                            if (degenerate[t] == 0) {
-                                if (!regular(R[t])) piece.irregular = true;
-                                if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
-                                for (int a : comb) piece.memory.offer(a, R[t], comb);
+                        if (!mayPrune) {
+                            for (int t = 0; t < count; ++t) {
+                                toCompute[computeCount++] = l0 + t;
+                                if (computeCount == RADIUSLANES) flush(i, j, k);
                             }
-                            if (l - i == 3) continue;  // consecutive: done above
-                            for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
+                            continue;
                         }
+                        // Skipped: proven non-degenerate with a radius in the last
+                        // bin and above the ceilings of its four atoms.
+                        const SkipRules rules{pruning.lastBinFrom, ceilingAbove, pruning.ceilingAbove.data(),
+                                              j == i + 1 && k == i + 2 ? i + 3 : 0};
+                        const std::uint32_t skipMask =
+                            sphereSkipBatch(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
+                                            columns.view(), l0, count, rules, rowLower.data(),
+                                            piece.skippedSince.data(), rowMin);
+                        const std::uint32_t lanes = (1u << count) - 1;
+                        const int skippedHere = std::popcount(skipMask);
+                        for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1) {
+                            toCompute[computeCount++] = l0 + std::countr_zero(m);
+                            if (computeCount == RADIUSLANES) flush(i, j, k);
+                        }
+                        piece.tally.counts[199] += skippedHere;
+                        piece.pruned += skippedHere;
                     }
+                    flush(i, j, k);
+                    if (mayPrune) {
+                        float after = rowMin;
+                        if (lastDegenerateLast > 0) {
+                            after = inf;
+                            for (int l = lastDegenerateLast + 1; l <= n; ++l) after = std::min(after, rowLower[l]);
+                        }
+                        for (int a : {i, j, k}) piece.skippedSince[a - 1] = std::min(piece.skippedSince[a - 1], after);
+                    }
+                    lastDegenerateLast = 0;
+                }
     });
 
     SpherePiece merged(n, rec.memory);
     for (SpherePiece& piece : pieces) {
         merged.memory.mergeLater(piece.memory);
+        merged.mergeSkippedLater(piece);
         merged.nonlocal.mergeLater(piece.nonlocal);
         merged.tally.mergeLater(piece.tally);
         out.irregular = out.irregular || piece.irregular;
+        out.skipped += piece.pruned;
+    }
+    if (pruning.enabled && !out.irregular &&
+        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads)) {
+        out.prunedSweepFailed = true;
+        return;
     }
     rec.memR = std::move(merged.memory.radii);
     rec.memC = std::move(merged.memory.combos);

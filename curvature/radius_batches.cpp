@@ -1,8 +1,11 @@
 #include "curvature/radius_batches.hpp"
 
 #include <cmath>
+#include <algorithm>
+#include <limits>
 
 #include "curvature/circle_radius.hpp"
+#include "curvature/sphere_bounds.hpp"
 
 // Built once per instruction set; the best one for the machine is chosen when
 // the program starts.
@@ -100,6 +103,13 @@ template <int N>
 
 struct LaneCoordinates {
     VF x, y, z;
+    // Lane t: the atom at position positions[t]; spare lanes repeat the last.
+    LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
+        for (int t = 0; t < L; ++t) {
+            int u = positions[t < count ? t : count - 1] - 1;
+            x[t] = chain.x[u], y[t] = chain.y[u], z[t] = chain.z[u];
+        }
+    }
     // Spare lanes past `count` repeat the last combination.
     LaneCoordinates(const ChainColumns& chain, int firstLast, int count) {
         if (count == L) {
@@ -118,9 +128,9 @@ struct LaneCoordinates {
 }  // namespace
 
 VARNHOLT_DISPATCH
-void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate) {
-    const LaneCoordinates P(chain, firstLast, count);
+void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                   const ChainColumns& chain, const std::int32_t* lasts, int count, float* R, std::int32_t* degenerate) {
+    const LaneCoordinates P(chain, lasts, count);
     const VF dAB = broadcast(squaredDistance(A, B)), dAC = broadcast(squaredDistance(A, C)),
              dBC = broadcast(squaredDistance(B, C));
     const VF dA = distanceTo(A, P.x, P.y, P.z), dB = distanceTo(B, P.x, P.y, P.z), dC = distanceTo(C, P.x, P.y, P.z);
@@ -144,6 +154,13 @@ void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const g
     const VF r = squareRoots(none ? zero : RADIUSSQUARED);
     __builtin_memcpy(R, &r, sizeof r);
     __builtin_memcpy(degenerate, &none, sizeof none);
+}
+
+void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate) {
+    std::int32_t lasts[L];
+    for (int t = 0; t < L; ++t) lasts[t] = firstLast + (t < count ? t : count - 1);
+    sphereRadiiAt(A, B, C, chain, lasts, count, R, degenerate);
 }
 
 VARNHOLT_DISPATCH
@@ -182,6 +199,151 @@ void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const C
     __builtin_memcpy(R, &r, sizeof r);
     __builtin_memcpy(kind, &kinds, sizeof kinds);
     __builtin_memcpy(CROSSSQ, &cross, sizeof cross);
+}
+
+
+namespace {
+
+// The constants of the argument in sphere_bounds.hpp.
+struct EliminationBounds {
+    double gamma4, gamma5, betaSQ, betaZ, betaC;
+    EliminationBounds() {
+        const double u = 0x1p-24, uop = 1.01 * u;
+        const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
+        auto gamma = [&](int n) { return n * uop / (1 - n * uop); };
+        // rowNorm: a bound of the scaled rows' 2-norms (their entries are at
+        // most 1 and `nonzero` of them can be non-zero).
+        auto beta = [&](int n, int nonzero) {
+            const double eta = gamma(n) * lambda * (std::pow(g, n) - 1) / (g - 1) + 3.01 * u;
+            const double x = std::sqrt(double(nonzero)) * (1 + 4 * u);
+            return 1.05 * (std::pow(x + std::sqrt(double(n)) * eta, n) - std::pow(x, n));  // 5 % to spare
+        };
+        gamma4 = gamma(4), gamma5 = gamma(5);
+        betaSQ = beta(4, 3);  // zero diagonal
+        betaZ = beta(5, 4);   // zero diagonal
+        betaC = beta(4, 4);
+    }
+};
+
+const EliminationBounds BOUNDS;
+
+[[gnu::always_inline]] inline VD maxOf(VD a, VD b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline VD minOf(VD a, VD b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline VD absOf(VD a) { return a < 0.0 ? -a : a; }
+
+}  // namespace
+
+// Half a batch of lanes in double precision: one 512-bit register where the
+// machine has them (wider vectors of doubles compile poorly here).
+constexpr int H = L / 2;
+typedef double VH __attribute__((vector_size(8 * H)));
+typedef std::int64_t VHL __attribute__((vector_size(8 * H)));
+
+[[gnu::always_inline]] inline VH maxH(VH a, VH b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline VH absH(VH a) { return reinterpret_cast<VH>(reinterpret_cast<VHL>(a) & 0x7fffffffffffffffLL); }
+
+[[gnu::always_inline]] inline void skipMaskLanes(const geometry::Vector3& A, const geometry::Vector3& B,
+                                                const geometry::Vector3& C, const ChainColumns& chain, int firstLast,
+                                                int count, const float* threshold, std::int32_t* skip) {
+    const double u = 0x1p-24;
+    auto sq = [](double a, double b, double c) { return a * a + b * b + c * c; };
+    // Squared distances; double differences of floats are exact.
+    const double dAB = sq(double(A[0]) - B[0], double(A[1]) - B[1], double(A[2]) - B[2]);
+    const double dAC = sq(double(A[0]) - C[0], double(A[1]) - C[1], double(A[2]) - C[2]);
+    const double dBC = sq(double(B[0]) - C[0], double(B[1]) - C[1], double(B[2]) - C[2]);
+    const double dFixed = std::max(std::max(dAB, dAC), dBC);
+    const double e1x = double(B[0]) - A[0], e1y = double(B[1]) - A[1], e1z = double(B[2]) - A[2];
+    const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
+    const double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+    const double up = 1 + 4 * u;
+    const double sAB_AC = std::max(dAB, dAC), sAB_BC = std::max(dAB, dBC), sAC_BC = std::max(dAC, dBC);
+    const double fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
+    const double fy = std::max(std::max(std::fabs(A[1]), std::fabs(B[1])), std::fabs(C[1]));
+    const double fz = std::max(std::max(std::fabs(A[2]), std::fabs(B[2])), std::fabs(C[2]));
+    const double safe = 1 - 0x1p-40, g4 = BOUNDS.gamma4, g5 = BOUNDS.gamma5;
+    const double k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+
+    for (int h = 0; h < 2; ++h) {
+        VH px, py, pz, tau;
+        for (int t = 0; t < H; ++t) {
+            const int lane = h * H + t;
+            const int u2 = firstLast - 1 + (lane < count ? lane : count - 1);
+            px[t] = chain.x[u2], py[t] = chain.y[u2], pz[t] = chain.z[u2];
+            tau[t] = threshold[lane];
+        }
+        const VH ax = px - double(A[0]), ay = py - double(A[1]), az = pz - double(A[2]);
+        const VH bx = px - double(B[0]), by = py - double(B[1]), bz = pz - double(B[2]);
+        const VH cx = px - double(C[0]), cy = py - double(C[1]), cz = pz - double(C[2]);
+        const VH dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
+        const VH dmax = maxH(maxH(VH{} + dFixed, dA), maxH(dB, dC));
+        const VH dmaxLow = dmax * (1 - 0x1p-48);
+        // The radius is at most half the longest edge above the bound.
+        const VHL reachable = dmaxLow >= 4.0 * tau * tau;
+
+        // Six times the volume, less its evaluation error (at most a few
+        // 2^-53 of |e1||e2||e3| <= dmax^1.5 <= dmax^2 + 1).
+        const VH sixVlow = absH(nx * ax + ny * ay + nz * az) - 0x1p-48 * (dmax * dmax + 1.0);
+        const VH W = sixVlow * sixVlow;
+
+        // Row scales (upper bounds of the float rows' largest magnitudes).
+        const VH s1 = maxH(VH{} + sAB_AC, dA) * up, s2 = maxH(VH{} + sAB_BC, dB) * up;
+        const VH s3 = maxH(VH{} + sAC_BC, dC) * up, s4 = maxH(maxH(dA, dB), dC) * up;
+        const VH prodSQ = s1 * s2 * s3 * s4;
+        const VH one = VH{} + 1.0;
+        const VH z1 = maxH(s1, one), z2 = maxH(s2, one), z3 = maxH(s3, one), z4 = maxH(s4, one);
+        const VH z12 = z1 * z2, z34 = z3 * z4;
+        const VH prodZ = maxH(maxH(z12 * z3, z12 * z4), maxH(z1 * z34, z2 * z34));  // the three largest
+        const VH sx = maxH(VH{} + fx, absH(px)), sy = maxH(VH{} + fy, absH(py)), sz = maxH(VH{} + fz, absH(pz));
+        const VH coordMax = maxH(maxH(sx, sy), sz);
+
+        // The conditions of the argument, multiplied out (no divisions);
+        // `safe` covers the rounding of this evaluation itself.
+        const VH errSQ = (1 + g4) * BOUNDS.betaSQ * prodSQ / 4.0;  // (delta_SQ - gamma4) dmax W
+        const VH errZ = (1 + g5) * BOUNDS.betaZ * prodZ / 8.0;     // (delta_Z - gamma5) W
+        const VHL shaped = (sixVlow > 0.0) & (errSQ <= safe * (0.9 - g4) * W * dmaxLow) &
+                           (errZ <= safe * (0.9 - g5) * W) & (BOUNDS.betaC * sx * sy * sz <= safe * 0.9 * sixVlow) &
+                           (dmax <= 1e8) & (coordMax <= 1e6);
+        // The computed radius, at least sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2
+        // less roundings, reaches tau:
+        const VH gain = k * (1 - g4) * dmaxLow - 4.0 * tau * tau * (1 + g5);
+        const VHL large = (gain > 0.0) & (W * gain >= (k * errSQ + 4.0 * tau * tau * errZ) / safe);
+        const VHL proven = reachable & shaped & large;
+        for (int t = 0; t < H; ++t) skip[h * H + t] = proven[t] != 0;
+    }
+}
+
+VARNHOLT_DISPATCH
+void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                    const ChainColumns& chain, int firstLast, int count, const float* threshold,
+                    std::int32_t* skip) {
+    skipMaskLanes(A, B, C, chain, firstLast, count, threshold, skip);
+}
+
+VARNHOLT_DISPATCH
+std::uint32_t sphereSkipBatch(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                              const ChainColumns& chain, int firstLast, int count, const SkipRules& rules,
+                              float* rowLower, float* skippedSince, float& rowMin) {
+    const float inf = std::numeric_limits<float>::infinity();
+    float threshold[L];
+    for (int t = 0; t < L; ++t) {
+        const float atomCeiling = t < count ? rules.ceilingAbove[firstLast - 1 + t] : inf;
+        threshold[t] = std::max(rules.lastBinFrom, std::max(rules.rowCeilingAbove, atomCeiling));
+    }
+    std::int32_t skip[L];
+    skipMaskLanes(A, B, C, chain, firstLast, count, threshold, skip);
+    std::uint32_t mask = 0;
+    float least = inf;
+    for (int t = 0; t < count; ++t) {
+        const int l = firstLast + t;
+        const bool counts = skip[t] != 0 && l != rules.consecutiveLast;
+        const float v = counts ? threshold[t] : inf;
+        rowLower[l] = v;
+        skippedSince[l - 1] = std::min(skippedSince[l - 1], v);
+        least = std::min(least, v);
+        mask |= std::uint32_t(skip[t] != 0) << t;
+    }
+    rowMin = std::min(rowMin, least);
+    return mask;
 }
 
 }  // namespace curvature

@@ -24,7 +24,11 @@ struct ChainColumns {
 void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const ChainColumns& chain, int firstLast,
                  int count, float* R, std::int32_t* kind, float* CROSSSQ);
 
-// Lane t: the quadruple (A, B, C, firstLast + t); degenerate[t] non-zero for no sphere.
+// Lane t: the quadruple (A, B, C, lasts[t]); degenerate[t] non-zero for no sphere.
+void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                   const ChainColumns& chain, const std::int32_t* lasts, int count, float* R, std::int32_t* degenerate);
+
+// Lane t: the quadruple (A, B, C, firstLast + t).
 void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                  const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate);
 

@@ -46,7 +46,7 @@ inline std::vector<std::pair<std::string, structure::AtomTable>> chains() {
     // and many exactly equal radii, spread over every piece of the sweep.
     std::vector<std::array<double, 3>> lattice{{0, 0, 0}};
     const int moves[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}};
-    for (int k = 0; k < 33; ++k) {
+    for (int k = 0; k < 43; ++k) {
         const int* m = moves[(k * 7 + k / 3) % 6];
         const auto& p = lattice.back();
         lattice.push_back({p[0] + 3.8 * m[0], p[1] + 3.8 * m[1], p[2] + 3.8 * m[2]});
@@ -76,6 +76,18 @@ inline std::vector<std::pair<std::string, structure::AtomTable>> chains() {
     std::vector<std::array<double, 3>> line;
     for (int k = 0; k < 12; ++k) line.push_back({3.8 * k, 0, 0});
     out.emplace_back("straight line", fromPoints(line));
+
+    // Long enough for the sphere engine to skip quadruples: a compact walk,
+    // the same translated close to 9999.999, and one with far-apart atoms
+    // exactly or almost (0.001 A) in a plane.
+    auto compact = walk(46, 21, 3.8);
+    out.emplace_back("compact walk", fromPoints(compact));
+    auto translated = compact;
+    for (auto& p : translated) p = {p[0] + 9960.0, p[1] + 9960.0, p[2] + 9960.0};
+    out.emplace_back("compact walk far out", fromPoints(translated));
+    auto planar = compact;
+    for (int k = 0; k < 46; k += 5) planar[k][2] = 0.001 * (k % 2);
+    out.emplace_back("compact walk with a plane of atoms", fromPoints(planar));
 
     // Squared distances overflow: radii that are not numbers.
     auto huge = fromPoints(walk(14, 3));

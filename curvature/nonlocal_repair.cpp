@@ -1,0 +1,61 @@
+#include "curvature/nonlocal_repair.hpp"
+
+namespace curvature {
+
+namespace {
+
+std::int64_t choose(std::int64_t m, int r) {
+    if (m < r) return 0;
+    std::int64_t c = 1;
+    for (int t = 0; t < r; ++t) c = c * (m - t) / (t + 1);
+    return c;
+}
+
+// The quadruples (i, ., ., .) containing x, in sweep order, for one first atom i <= x.
+template <class Visit>
+void block(int n, int x, int i, Visit&& visit) {
+    if (i == x) {
+        for (int j = x + 1; j <= n; ++j)
+            for (int k = j + 1; k <= n; ++k)
+                for (int l = k + 1; l <= n; ++l) visit(Quadruple{i, j, k, l});
+        return;
+    }
+    for (int j = i + 1; j <= n; ++j) {
+        if (j < x) {
+            for (int k = j + 1; k < x; ++k) visit(Quadruple{i, j, k, x});
+            for (int l = x + 1; l <= n; ++l) visit(Quadruple{i, j, x, l});
+        } else if (j == x) {
+            for (int k = x + 1; k <= n; ++k)
+                for (int l = k + 1; l <= n; ++l) visit(Quadruple{i, x, k, l});
+        } else {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit) {
+    const int first = after[0] == 0 ? 1 : after[0];
+    for (int i = first; i <= x; ++i)
+        block(n, x, i, [&](const Quadruple& q) {
+            if (after[0] != 0 && !(after < q)) return;
+            if (q[3] - q[0] == 3) return;
+            visit(q);
+        });
+}
+
+std::int64_t countThroughAfter(int n, int x, const Quadruple& after) {
+    const int first = after[0] == 0 ? 1 : after[0];
+    std::int64_t count = 0;
+    for (int i = first; i <= x; ++i) {
+        if (after[0] != 0 && i == after[0]) {
+            block(n, x, i, [&](const Quadruple& q) { count += after < q; });
+        } else {
+            count += i == x ? choose(n - x, 3) : choose(n - i - 1, 2);
+        }
+    }
+    return count;
+}
+
+}  // namespace curvature

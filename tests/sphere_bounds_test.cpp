@@ -1,0 +1,122 @@
+// The proven lower bounds against the computation they bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "adversarial_chains.hpp"
+#include "curvature/fast_sweeps.hpp"
+#include "curvature/sphere_bounds.hpp"
+#include "curvature/sphere_radius.hpp"
+
+using namespace curvature;
+
+namespace {
+
+struct Columns {
+    std::vector<float> x, y, z;
+    explicit Columns(const structure::AtomTable& atoms) {
+        for (const auto& a : atoms) x.push_back(a.COORDS[0]), y.push_back(a.COORDS[1]), z.push_back(a.COORDS[2]);
+    }
+    ChainColumns view() const { return {x.data(), y.data(), z.data()}; }
+};
+
+// Every skip must be backed: asked for a radius of at least a threshold,
+// the proof may only come for a non-degenerate quadruple whose computed
+// radius reaches it. Thresholds just above the computed radius must never
+// be proven. Returns how many quadruples were proven at a tiny threshold.
+long checkAllQuadruples(const structure::AtomTable& atoms) {
+    const int n = static_cast<int>(atoms.size());
+    Columns cols(atoms);
+    long proven = 0;
+    float threshold[RADIUSLANES];
+    std::int32_t skip[RADIUSLANES];
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j)
+            for (int k = j + 1; k <= n; ++k)
+                for (int l0 = k + 1; l0 <= n; l0 += RADIUSLANES) {
+                    const int count = std::min(RADIUSLANES, n - l0 + 1);
+                    float R[RADIUSLANES];
+                    bool degenerate[RADIUSLANES];
+                    for (int t = 0; t < count; ++t) {
+                        SphereRadius s = sphereRadius(atoms[i - 1].COORDS, atoms[j - 1].COORDS,
+                                                      atoms[k - 1].COORDS, atoms[l0 + t - 1].COORDS);
+                        R[t] = s.R, degenerate[t] = s.degenerate;
+                    }
+                    auto ask = [&](auto thresholdOf) {
+                        for (int t = 0; t < RADIUSLANES; ++t) threshold[t] = t < count ? thresholdOf(t) : 1e30f;
+                        sphereSkipMask(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, cols.view(),
+                                       l0, count, threshold, skip);
+                    };
+                    ask([](int) { return 1e-6f; });
+                    for (int t = 0; t < count; ++t) {
+                        if (!skip[t]) continue;
+                        ++proven;
+                        EXPECT_FALSE(degenerate[t]) << i << " " << j << " " << k << " " << l0 + t;
+                    }
+                    ask([&](int t) { return std::nextafter(R[t], 1e30f); });
+                    for (int t = 0; t < count; ++t) EXPECT_EQ(skip[t], 0) << i << " " << j << " " << k << " " << l0 + t;
+                    ask([&](int t) { return R[t] * 0.8f; });
+                    for (int t = 0; t < count; ++t)
+                        if (skip[t]) {
+                            EXPECT_GE(R[t], threshold[t]);
+                        }
+                }
+    return proven;
+}
+
+}  // namespace
+
+TEST(SphereBounds, HoldWhereverTheyClaimAProof) {
+    // A compact walk, the same far from the origin, and a flattened one.
+    auto pts = adversarial::walk(44, 5);
+    EXPECT_GT(checkAllQuadruples(adversarial::fromPoints(pts)), 10000);
+    auto far = pts;
+    for (auto& p : far) p = {p[0] + 9950.0, p[1] + 9950.0, p[2] + 9950.0};
+    checkAllQuadruples(adversarial::fromPoints(far));
+    auto flat = pts;
+    for (auto& p : flat) p[2] *= 0.0005;
+    checkAllQuadruples(adversarial::fromPoints(flat));
+}
+
+TEST(SphereBounds, NoProofForFlatOrRepeatedQuadruples) {
+    structure::AtomTable atoms = adversarial::fromPoints(
+        {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {30, 30, 0.001}, {0, 0, 0}, {15, 15, 0}, {30, 0, 30}});
+    Columns cols(atoms);
+    float threshold[RADIUSLANES];
+    std::int32_t skip[RADIUSLANES];
+    for (float& t : threshold) t = 1.0f;
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip);
+    EXPECT_EQ(skip[0], 0);  // 0.001 A off the plane
+    EXPECT_EQ(skip[1], 0);  // a repeated atom
+    EXPECT_EQ(skip[2], 0);  // in the plane
+    EXPECT_NE(skip[3], 0);  // a fat tetrahedron with edges of 30 A
+    for (float& t : threshold) t = 30.0f;  // beyond half the longest edge, 21.2 A
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip);
+    EXPECT_EQ(skip[3], 0);
+}
+
+TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
+    structure::AtomTable atoms = adversarial::fromPoints(adversarial::walk(60, 9, 3.8));
+    auto sweep = [&](bool prune, SweepOutcome& out) {
+        SphereRecords rec(60, {});
+        sphereSweepFast(atoms, rec, 0.0f, 3, out, prune);
+        return rec;
+    };
+    SweepOutcome pruned, full;
+    SphereRecords a = sweep(true, pruned), b = sweep(false, full);
+    ASSERT_FALSE(pruned.prunedSweepFailed);
+    EXPECT_GT(pruned.skipped, 0);
+    EXPECT_EQ(full.skipped, 0);
+    EXPECT_EQ(a.memR, b.memR);
+    EXPECT_EQ(a.memC, b.memC);
+    EXPECT_EQ(a.nonlocalMin, b.nonlocalMin);
+    EXPECT_EQ(a.nonlocalComb, b.nonlocalComb);
+    EXPECT_EQ(a.local, b.local);
+    EXPECT_EQ(pruned.tally.counts, full.tally.counts);
+    std::vector<float> keptA = pruned.tally.kept, keptB = full.tally.kept;
+    std::sort(keptA.begin(), keptA.end());
+    std::sort(keptB.begin(), keptB.end());
+    EXPECT_EQ(keptA, keptB);
+}

@@ -34,20 +34,27 @@ run() {
   local t0 t1 kib
   t0=$(date +%s.%N)
   kib=$(cd "$dir" && printf '1\n%s\n%s\n' "$file" "$fit" |
-    env "$@" /usr/bin/time -f '%M' "$bin" 2>&1 >"$dir/console.txt" | tail -1)
+    env VARNHOLT_STATS=1 "$@" /usr/bin/time -o "$dir/../$name.time" -f '%M' "$bin" 2>"$scratch/$name.stats" >"$dir/console.txt"
+    tail -1 "$scratch/$name.time")
   t1=$(date +%s.%N)
   printf '%.2f %.1f' "$(echo "$t1 - $t0" | bc)" "$(echo "$kib / 1024" | bc -l)"
 }
 
 same() { diff -r "$scratch/$1" "$scratch/$2" >/dev/null && echo yes || echo NO; }
 
-printf '%-7s %-10s %8s %10s %9s %9s %10s\n' atoms engine threads seconds "peak MiB" speed-up identical
+# The share of sphere quadruples the fast engine skipped (statistics run
+# included: it reuses the first run's sweep).
+skipped() {
+  awk '/sphere sweep/ { gsub(/[(%)]/, "", $(NF-1)); print $(NF-1); exit }' "$scratch/$1.stats"
+}
+
+printf '%-7s %-10s %8s %10s %9s %9s %10s %9s\n' atoms engine threads seconds "peak MiB" speed-up identical skipped%
 for n in "${sizes[@]}"; do
   file=$(printf 'rw%04d.dat' "$n")
   ref=""
   if ((n <= reference_up_to)); then
     read -r ref rmem <<<"$(run ref "$file" VARNHOLT_ENGINE=reference)"
-    printf '%-7s %-10s %8s %10s %9s %9s %10s\n' "$n" reference 1 "$ref" "$rmem" 1.0 -
+    printf '%-7s %-10s %8s %10s %9s %9s %10s %9s\n' "$n" reference 1 "$ref" "$rmem" 1.0 - -
   fi
   for t in $threads_list; do
     read -r sec mem <<<"$(run "fast$t" "$file" VARNHOLT_THREADS="$t")"
@@ -57,6 +64,6 @@ for n in "${sizes[@]}"; do
       ratio=$(printf '%.1f' "$(echo "$ref / $sec" | bc -l)")
       ident=$(same ref "fast$t")
     fi
-    printf '%-7s %-10s %8s %10s %9s %9s %10s\n' "$n" fast "$t" "$sec" "$mem" "$ratio" "$ident"
+    printf '%-7s %-10s %8s %10s %9s %9s %10s %9s\n' "$n" fast "$t" "$sec" "$mem" "$ratio" "$ident" "$(skipped "fast$t")"
   done
 done

@@ -1,6 +1,7 @@
 #include "curvature/distance.hpp"
 
 #include <cassert>
+#include <cstdio>
 #include <optional>
 #include <type_traits>
 
@@ -104,6 +105,14 @@ void sweep(const structure::AtomTable& ATOMS, Records& rec, Histogram& HISTOGRAM
         return;
     }
     printProblems(out.problems);
+    if (engine.statistics) {
+        const double n = rec.natoms, combinations = std::is_same_v<Records, CircleRecords>
+                                                        ? n * (n - 1) * (n - 2) / 6
+                                                        : n * (n - 1) * (n - 2) * (n - 3) / 24;
+        std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%)\n",
+                     std::is_same_v<Records, CircleRecords> ? "circle" : "sphere", combinations,
+                     static_cast<long long>(out.skipped), combinations > 0 ? 100.0 * out.skipped / combinations : 0.0);
+    }
     if (statistics) {
         HISTOGRAM = out.tally.counts;
     } else if (out.plan.mode == HistogramPlan::Bounded && !out.keptOverflow) {

@@ -9,6 +9,7 @@ struct EngineSettings {
     bool reference = false;
     int threads = 1;
     bool pruning = true;
+    bool statistics = false;
 };
 
 EngineSettings engineSettings();

@@ -41,12 +41,12 @@ struct SpherePiece {
     std::vector<Quadruple> lastDegenerate;
     bool irregular = false;
     SpherePiece(int n, int m)
-        : memory(n, m), nonlocal(n), skippedSince(n, std::numeric_limits<float>::infinity()),
+        : memory(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
           lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
 
     // Appends the later piece's skipped quadruples, after its own emptying.
     void mergeSkippedLater(const SpherePiece& later) {
-        for (std::size_t a = 0; a < skippedSince.size(); ++a) {
+        for (std::size_t a = 0; a < lastDegenerate.size(); ++a) {
             skippedSince[a] = later.nonlocal.emptied[a] ? later.skippedSince[a]
                                                         : std::min(skippedSince[a], later.skippedSince[a]);
             if (later.nonlocal.emptied[a]) lastDegenerate[a] = later.lastDegenerate[a];
@@ -63,6 +63,8 @@ struct Columns {
             y.push_back(a.COORDS[1]);
             z.push_back(a.COORDS[2]);
         }
+        // Whole batches may read past the chain: repeat its last atom.
+        for (int t = 0; t < RADIUSLANES && !atoms.empty(); ++t) x.push_back(x.back()), y.push_back(y.back()), z.push_back(z.back());
     }
     ChainColumns view() const { return {x.data(), y.data(), z.data()}; }
 };
@@ -133,6 +135,7 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
         }
     }
     for (float c : p.ceiling) p.ceilingAbove.push_back(std::nextafter(c, std::numeric_limits<float>::infinity()));
+    p.ceilingAbove.resize(n + RADIUSLANES, std::numeric_limits<float>::infinity());  // whole batches past the end
     return p;
 }
 
@@ -258,7 +261,8 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
         int computeCount = 0;
         // The row (i, j, k, .) in hand: lower bounds of its skipped
         // non-consecutive quadruples by last atom (infinity for the others).
-        std::vector<float> rowLower(n + 1, inf);
+        std::vector<float> rowLower(n + 1 + RADIUSLANES, inf);
+        std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
         int lastDegenerateLast = 0;  // of the row's last degenerate non-consecutive quadruple
 
         // Takes the gathered quadruples into the records, in sweep order. A
@@ -299,24 +303,18 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
                     const bool mayPrune = !std::isinf(ceilingIJK);
                     const float ceilingAbove = std::nextafter(ceilingIJK, inf);
                     float rowMin = inf;
-                    for (int l0 = k + 1; l0 <= n; l0 += RADIUSLANES) {
-                        const int count = std::min(RADIUSLANES, n - l0 + 1);
-                        if (!mayPrune) {
-                            for (int t = 0; t < count; ++t) {
-                                toCompute[computeCount++] = l0 + t;
-                                if (computeCount == RADIUSLANES) flush(i, j, k);
-                            }
-                            continue;
-                        }
-                        // Skipped: proven non-degenerate with a radius in the last
-                        // bin and above the ceilings of its four atoms.
+                    // Skipped: proven non-degenerate with a radius in the last
+                    // bin and above the ceilings of its four atoms.
+                    if (mayPrune) {
                         const SkipRules rules{pruning.lastBinFrom, ceilingAbove, pruning.ceilingAbove.data(),
                                               j == i + 1 && k == i + 2 ? i + 3 : 0};
-                        const std::uint32_t skipMask =
-                            sphereSkipBatch(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
-                                            columns.view(), l0, count, rules, rowLower.data(),
-                                            piece.skippedSince.data(), rowMin);
+                        sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(),
+                                      k + 1, n, rules, masks.data(), rowLower.data(), piece.skippedSince.data(), rowMin);
+                    }
+                    for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
+                        const int count = std::min(RADIUSLANES, n - l0 + 1);
                         const std::uint32_t lanes = (1u << count) - 1;
+                        const std::uint32_t skipMask = mayPrune ? masks[b] : 0u;
                         const int skippedHere = std::popcount(skipMask);
                         for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1) {
                             toCompute[computeCount++] = l0 + std::countr_zero(m);

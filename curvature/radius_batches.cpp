@@ -242,34 +242,46 @@ typedef std::int64_t VHL __attribute__((vector_size(8 * H)));
 [[gnu::always_inline]] inline VH maxH(VH a, VH b) { return a > b ? a : b; }
 [[gnu::always_inline]] inline VH absH(VH a) { return reinterpret_cast<VH>(reinterpret_cast<VHL>(a) & 0x7fffffffffffffffLL); }
 
+// The quantities of a row (A, B, C, .) that do not depend on its last atom.
+struct RowConstants {
+    double dAB, dAC, dBC, dFixed, nx, ny, nz, sAB_AC, sAB_BC, sAC_BC, fx, fy, fz;
+    RowConstants(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C) {
+        auto sq = [](double a, double b, double c) { return a * a + b * b + c * c; };
+        // Squared distances; double differences of floats are exact.
+        dAB = sq(double(A[0]) - B[0], double(A[1]) - B[1], double(A[2]) - B[2]);
+        dAC = sq(double(A[0]) - C[0], double(A[1]) - C[1], double(A[2]) - C[2]);
+        dBC = sq(double(B[0]) - C[0], double(B[1]) - C[1], double(B[2]) - C[2]);
+        dFixed = std::max(std::max(dAB, dAC), dBC);
+        const double e1x = double(B[0]) - A[0], e1y = double(B[1]) - A[1], e1z = double(B[2]) - A[2];
+        const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
+        nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+        sAB_AC = std::max(dAB, dAC), sAB_BC = std::max(dAB, dBC), sAC_BC = std::max(dAC, dBC);
+        fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
+        fy = std::max(std::max(std::fabs(A[1]), std::fabs(B[1])), std::fabs(C[1]));
+        fz = std::max(std::max(std::fabs(A[2]), std::fabs(B[2])), std::fabs(C[2]));
+    }
+};
+
+// Lanes firstLast .. firstLast + L - 1 (the chain's columns are padded past
+// its end, so every lane reads a real number).
 [[gnu::always_inline]] inline void skipMaskLanes(const geometry::Vector3& A, const geometry::Vector3& B,
-                                                const geometry::Vector3& C, const ChainColumns& chain, int firstLast,
-                                                int count, const float* threshold, std::int32_t* skip) {
+                                                const geometry::Vector3& C, const RowConstants& rc,
+                                                const ChainColumns& chain, int firstLast, const float* threshold,
+                                                std::int32_t* skip) {
     const double u = 0x1p-24;
-    auto sq = [](double a, double b, double c) { return a * a + b * b + c * c; };
-    // Squared distances; double differences of floats are exact.
-    const double dAB = sq(double(A[0]) - B[0], double(A[1]) - B[1], double(A[2]) - B[2]);
-    const double dAC = sq(double(A[0]) - C[0], double(A[1]) - C[1], double(A[2]) - C[2]);
-    const double dBC = sq(double(B[0]) - C[0], double(B[1]) - C[1], double(B[2]) - C[2]);
-    const double dFixed = std::max(std::max(dAB, dAC), dBC);
-    const double e1x = double(B[0]) - A[0], e1y = double(B[1]) - A[1], e1z = double(B[2]) - A[2];
-    const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
-    const double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+    const double dAB = rc.dAB, dAC = rc.dAC, dBC = rc.dBC, dFixed = rc.dFixed, nx = rc.nx, ny = rc.ny, nz = rc.nz;
+    const double sAB_AC = rc.sAB_AC, sAB_BC = rc.sAB_BC, sAC_BC = rc.sAC_BC, fx = rc.fx, fy = rc.fy, fz = rc.fz;
+    (void)dAB, (void)dAC, (void)dBC;
     const double up = 1 + 4 * u;
-    const double sAB_AC = std::max(dAB, dAC), sAB_BC = std::max(dAB, dBC), sAC_BC = std::max(dAC, dBC);
-    const double fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
-    const double fy = std::max(std::max(std::fabs(A[1]), std::fabs(B[1])), std::fabs(C[1]));
-    const double fz = std::max(std::max(std::fabs(A[2]), std::fabs(B[2])), std::fabs(C[2]));
     const double safe = 1 - 0x1p-40, g4 = BOUNDS.gamma4, g5 = BOUNDS.gamma5;
     const double k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
 
     for (int h = 0; h < 2; ++h) {
         VH px, py, pz, tau;
         for (int t = 0; t < H; ++t) {
-            const int lane = h * H + t;
-            const int u2 = firstLast - 1 + (lane < count ? lane : count - 1);
-            px[t] = chain.x[u2], py[t] = chain.y[u2], pz[t] = chain.z[u2];
-            tau[t] = threshold[lane];
+            const int at = firstLast - 1 + h * H + t;
+            px[t] = chain.x[at], py[t] = chain.y[at], pz[t] = chain.z[at];
+            tau[t] = threshold[h * H + t];
         }
         const VH ax = px - double(A[0]), ay = py - double(A[1]), az = pz - double(A[2]);
         const VH bx = px - double(B[0]), by = py - double(B[1]), bz = pz - double(B[2]);
@@ -316,34 +328,41 @@ VARNHOLT_DISPATCH
 void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold,
                     std::int32_t* skip) {
-    skipMaskLanes(A, B, C, chain, firstLast, count, threshold, skip);
+    float x[L], y[L], z[L];
+    for (int t = 0; t < L; ++t) {
+        const int at = firstLast - 1 + (t < count ? t : count - 1);
+        x[t] = chain.x[at], y[t] = chain.y[at], z[t] = chain.z[at];
+    }
+    skipMaskLanes(A, B, C, RowConstants(A, B, C), ChainColumns{x, y, z}, 1, threshold, skip);
 }
 
 VARNHOLT_DISPATCH
-std::uint32_t sphereSkipBatch(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                              const ChainColumns& chain, int firstLast, int count, const SkipRules& rules,
-                              float* rowLower, float* skippedSince, float& rowMin) {
+void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
+                   float* rowLower, float* skippedSince, float& rowMin) {
     const float inf = std::numeric_limits<float>::infinity();
-    float threshold[L];
-    for (int t = 0; t < L; ++t) {
-        const float atomCeiling = t < count ? rules.ceilingAbove[firstLast - 1 + t] : inf;
-        threshold[t] = std::max(rules.lastBinFrom, std::max(rules.rowCeilingAbove, atomCeiling));
-    }
-    std::int32_t skip[L];
-    skipMaskLanes(A, B, C, chain, firstLast, count, threshold, skip);
-    std::uint32_t mask = 0;
+    const RowConstants rc(A, B, C);
     float least = inf;
-    for (int t = 0; t < count; ++t) {
-        const int l = firstLast + t;
-        const bool counts = skip[t] != 0 && l != rules.consecutiveLast;
-        const float v = counts ? threshold[t] : inf;
-        rowLower[l] = v;
-        skippedSince[l - 1] = std::min(skippedSince[l - 1], v);
-        least = std::min(least, v);
-        mask |= std::uint32_t(skip[t] != 0) << t;
+    for (int l0 = firstLast, b = 0; l0 <= last; l0 += L, ++b) {
+        const int count = std::min(L, last - l0 + 1);
+        float threshold[L];
+        for (int t = 0; t < L; ++t)
+            threshold[t] = std::max(rules.lastBinFrom, std::max(rules.rowCeilingAbove, rules.ceilingAbove[l0 - 1 + t]));
+        std::int32_t skip[L];
+        skipMaskLanes(A, B, C, rc, chain, l0, threshold, skip);
+        std::uint32_t mask = 0;
+        for (int t = 0; t < L; ++t) {
+            const int l = l0 + t;
+            const bool in = t < count && skip[t] != 0;
+            const float v = in && l != rules.consecutiveLast ? threshold[t] : inf;
+            rowLower[l] = v;
+            skippedSince[l - 1] = std::min(skippedSince[l - 1], v);
+            least = std::min(least, v);
+            mask |= std::uint32_t(in) << t;
+        }
+        masks[b] = mask;
     }
     rowMin = std::min(rowMin, least);
-    return mask;
 }
 
 }  // namespace curvature

@@ -61,14 +61,16 @@ struct SkipRules {
     int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
 };
 
-// Decides which quadruples (A, B, C, firstLast + t), t < count, are skipped:
-// proven non-degenerate with a computed radius of at least the largest of
-// the rules' limits. Returns them as a bit mask. For every skipped
-// non-consecutive one, rowLower[l] and skippedSince[l - 1] (for its last
-// atom l) and rowMin (for A, B and C) take that limit, a lower bound of its
-// radius; rowLower[l] is infinity for every other l of the batch.
-std::uint32_t sphereSkipBatch(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                              const ChainColumns& chain, int firstLast, int count, const SkipRules& rules,
-                              float* rowLower, float* skippedSince, float& rowMin);
+// Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
+// skipped: proven non-degenerate with a computed radius of at least the
+// largest of the rules' limits. masks[b] holds them as bits, lane t for
+// l = firstLast + 16 b + t. For every skipped non-consecutive one,
+// rowLower[l] and skippedSince[l - 1] (for its last atom l) and rowMin (for
+// A, B and C) take that limit, a lower bound of its radius; rowLower[l] is
+// infinity for every other l. The chain's columns, rules.ceilingAbove,
+// rowLower and skippedSince must reach RADIUSLANES entries past the chain.
+void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
+                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
+                   float* rowLower, float* skippedSince, float& rowMin);
 
 }  // namespace curvature

@@ -240,6 +240,7 @@ typedef double VH __attribute__((vector_size(8 * H)));
 typedef std::int64_t VHL __attribute__((vector_size(8 * H)));
 
 [[gnu::always_inline]] inline VH maxH(VH a, VH b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline VH minH(VH a, VH b) { return a < b ? a : b; }
 [[gnu::always_inline]] inline VH absH(VH a) { return reinterpret_cast<VH>(reinterpret_cast<VHL>(a) & 0x7fffffffffffffffLL); }
 
 // The quantities of a row (A, B, C, .) that do not depend on its last atom.
@@ -289,9 +290,6 @@ struct RowConstants {
         const VH dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
         const VH dmax = maxH(maxH(VH{} + dFixed, dA), maxH(dB, dC));
         const VH dmaxLow = dmax * (1 - 0x1p-48);
-        // The radius is at most half the longest edge above the bound.
-        const VHL reachable = dmaxLow >= 4.0 * tau * tau;
-
         // Six times the volume, less its evaluation error (at most a few
         // 2^-53 of |e1||e2||e3| <= dmax^1.5 <= dmax^2 + 1).
         const VH sixVlow = absH(nx * ax + ny * ay + nz * az) - 0x1p-48 * (dmax * dmax + 1.0);
@@ -312,14 +310,20 @@ struct RowConstants {
         // `safe` covers the rounding of this evaluation itself.
         const VH errSQ = (1 + g4) * BOUNDS.betaSQ * prodSQ / 4.0;  // (delta_SQ - gamma4) dmax W
         const VH errZ = (1 + g5) * BOUNDS.betaZ * prodZ / 8.0;     // (delta_Z - gamma5) W
-        const VHL shaped = (sixVlow > 0.0) & (errSQ <= safe * (0.9 - g4) * W * dmaxLow) &
-                           (errZ <= safe * (0.9 - g5) * W) & (BOUNDS.betaC * sx * sy * sz <= safe * 0.9 * sixVlow) &
-                           (dmax <= 1e8) & (coordMax <= 1e6);
-        // The computed radius, at least sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2
-        // less roundings, reaches tau:
+        // Each condition as a slack that is positive when it holds (strictly,
+        // which only makes the test harder); one comparison of their
+        // smallest decides. The computed radius, at least
+        // sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2 less roundings, must
+        // reach tau: that is the gain condition.
         const VH gain = k * (1 - g4) * dmaxLow - 4.0 * tau * tau * (1 + g5);
-        const VHL large = (gain > 0.0) & (W * gain >= (k * errSQ + 4.0 * tau * tau * errZ) / safe);
-        const VHL proven = reachable & shaped & large;
+        VH slack = minH(sixVlow, dmaxLow - 4.0 * tau * tau);
+        slack = minH(slack, safe * (0.9 - g4) * W * dmaxLow - errSQ);
+        slack = minH(slack, safe * (0.9 - g5) * W - errZ);
+        slack = minH(slack, safe * 0.9 * sixVlow - BOUNDS.betaC * sx * sy * sz);
+        slack = minH(slack, minH(gain, W * gain - (k * errSQ + 4.0 * tau * tau * errZ) / safe));
+        slack = minH(slack, minH(VH{} + 1e8 - dmax, VH{} + 1e6 - coordMax));
+        // A lane beyond the coordinate limit may hold no number at all.
+        const VHL proven = (slack > VH{}) & (coordMax < VH{} + 1e6);
         for (int t = 0; t < H; ++t) skip[h * H + t] = proven[t] != 0;
     }
 }

@@ -35,7 +35,7 @@ BothRuns bothRuns(Analysis analysis, int width, const structure::AtomTable& atom
 
 // Bitwise, so that infinities and NaNs compare too.
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 void expectSame(const RunResult& ref, const RunResult& fast, const std::string& what) {

@@ -4,7 +4,8 @@
 # side in one run: wall time, peak memory, speed-up, and whether every output
 # byte agrees.
 #
-#   bench/compare.sh [sizes...]            default: 100 200 300
+#   bench/compare.sh [sizes or files...]   default: 100 200 300
+#   bench/compare.sh ../shared/data/proteins/*.dat    (any coordinates files)
 #   REFERENCE_UP_TO=300 THREADS="1 2 8" FIT=2 bench/compare.sh 500 1000
 #
 # The reference runs only up to REFERENCE_UP_TO atoms (it takes hours beyond).
@@ -30,10 +31,10 @@ run() {
   local dir="$scratch/$name"
   rm -rf "$dir"
   mkdir -p "$dir/source" "$dir"/results/{helix,whole}/{human,machine}
-  cp "$data/$file" "$dir/source/"
+  cp "$file" "$dir/source/"
   local t0 t1 kib
   t0=$(date +%s.%N)
-  kib=$(cd "$dir" && printf '1\n%s\n%s\n' "$file" "$fit" |
+  kib=$(cd "$dir" && printf '1\n%s\n%s\n' "$(basename "$file")" "$fit" |
     env VARNHOLT_STATS=1 "$@" /usr/bin/time -o "$dir/../$name.time" -f '%M' "$bin" 2>"$scratch/$name.stats" >"$dir/console.txt"
     tail -1 "$scratch/$name.time")
   t1=$(date +%s.%N)
@@ -49,8 +50,14 @@ skipped() {
 }
 
 printf '%-7s %-10s %8s %10s %9s %9s %10s %9s\n' atoms engine threads seconds "peak MiB" speed-up identical skipped%
-for n in "${sizes[@]}"; do
-  file=$(printf 'rw%04d.dat' "$n")
+for what in "${sizes[@]}"; do
+  if [[ -f $what ]]; then
+    file=$what
+    n=$(($(wc -l <"$file") - 8))
+  else
+    n=$what
+    file="$data/$(printf 'rw%04d.dat' "$n")"
+  fi
   ref=""
   if ((n <= reference_up_to)); then
     read -r ref rmem <<<"$(run ref "$file" VARNHOLT_ENGINE=reference)"

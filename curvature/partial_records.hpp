@@ -17,6 +17,7 @@
 
 #include "curvature/arrays.hpp"
 #include "curvature/histogram_bin.hpp"
+#include "curvature/memory_list.hpp"
 
 namespace curvature {
 
@@ -36,20 +37,7 @@ struct MemoryLists {
     void offer(int atom, float R, const std::int32_t* combination) {
         float* r = &radii[static_cast<std::size_t>(atom - 1) * memory];
         if (r[memory - 1] != 0.0f && !(R < r[memory - 1])) return;
-        std::int32_t* c = &combos[static_cast<std::size_t>(atom - 1) * memory * WIDTH];
-        for (int p = 0; p < memory; ++p) {
-            if (R < r[p]) {
-                for (int q = memory - 1; q > p; --q) {
-                    r[q] = r[q - 1];
-                    for (int w = 0; w < WIDTH; ++w) c[q * WIDTH + w] = c[(q - 1) * WIDTH + w];
-                }
-            } else if (r[p] != 0.0f) {
-                continue;
-            }
-            r[p] = R;
-            for (int w = 0; w < WIDTH; ++w) c[p * WIDTH + w] = combination[w];
-            return;
-        }
+        memoryInsert<WIDTH>(r, &combos[static_cast<std::size_t>(atom - 1) * memory * WIDTH], memory, R, combination);
     }
 
     // Appends the later piece: a stable merge of two ascending lists.

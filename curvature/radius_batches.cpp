@@ -233,16 +233,6 @@ const EliminationBounds BOUNDS;
 
 }  // namespace
 
-// Half a batch of lanes in double precision: one 512-bit register where the
-// machine has them (wider vectors of doubles compile poorly here).
-constexpr int H = L / 2;
-typedef double VH __attribute__((vector_size(8 * H)));
-typedef std::int64_t VHL __attribute__((vector_size(8 * H)));
-
-[[gnu::always_inline]] inline VH maxH(VH a, VH b) { return a > b ? a : b; }
-[[gnu::always_inline]] inline VH minH(VH a, VH b) { return a < b ? a : b; }
-[[gnu::always_inline]] inline VH absH(VH a) { return reinterpret_cast<VH>(reinterpret_cast<VHL>(a) & 0x7fffffffffffffffLL); }
-
 // The quantities of a row (A, B, C, .) that do not depend on its last atom.
 struct RowConstants {
     double dAB, dAC, dBC, dFixed, nx, ny, nz, sAB_AC, sAB_BC, sAC_BC, fx, fy, fz;
@@ -263,69 +253,86 @@ struct RowConstants {
     }
 };
 
-// Lanes firstLast .. firstLast + L - 1 (the chain's columns are padded past
-// its end, so every lane reads a real number).
+[[gnu::always_inline]] inline VF maxF(VF a, VF b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline VF minF(VF a, VF b) { return a < b ? a : b; }
+
+// The conditions of the argument for lanes firstLast .. firstLast + L - 1,
+// evaluated in float. Every float operation errs by at most u = 2^-24
+// relative; each quantity below is pushed by an explicit margin to the side
+// where it can only make the test harder (the chain's columns are padded
+// past its end, so every lane reads a real number).
 [[gnu::always_inline]] inline void skipMaskLanes(const geometry::Vector3& A, const geometry::Vector3& B,
                                                 const geometry::Vector3& C, const RowConstants& rc,
                                                 const ChainColumns& chain, int firstLast, const float* threshold,
                                                 std::int32_t* skip) {
-    const double u = 0x1p-24;
-    const double dAB = rc.dAB, dAC = rc.dAC, dBC = rc.dBC, dFixed = rc.dFixed, nx = rc.nx, ny = rc.ny, nz = rc.nz;
-    const double sAB_AC = rc.sAB_AC, sAB_BC = rc.sAB_BC, sAC_BC = rc.sAC_BC, fx = rc.fx, fy = rc.fy, fz = rc.fz;
-    (void)dAB, (void)dAC, (void)dBC;
-    const double up = 1 + 4 * u;
-    const double safe = 1 - 0x1p-40, g4 = BOUNDS.gamma4, g5 = BOUNDS.gamma5;
-    const double k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const float u = 0x1p-24f;
+    const float up = 1 + 16 * u, down = 1 - 16 * u;  // squared distances: 6 roundings, the matrices' own 3
+    // Row constants as floats, each rounded once more.
+    const float dFixedLow = float(rc.dFixed) * (1 - 2 * u);
+    const float sAB_AC = float(rc.sAB_AC) * up, sAB_BC = float(rc.sAB_BC) * up;
+    const float sAC_BC = float(rc.sAC_BC) * up, sFixed = float(rc.dFixed) * up;
+    const float nx = float(rc.nx), ny = float(rc.ny), nz = float(rc.nz);
+    const float nLength = float(std::sqrt(rc.nx * rc.nx + rc.ny * rc.ny + rc.nz * rc.nz)) * (1 + 4 * u);
+    const float fx = float(rc.fx), fy = float(rc.fy), fz = float(rc.fz);
+    const float safe = 1 - 0x1p-16f;  // covers the few roundings of each side of a comparison
+    // Upper bounds of the constants (the 5 % spare in the betas dwarfs
+    // every rounding of the error terms below).
+    const float g4 = float(BOUNDS.gamma4) * (1 + 8 * u), g5 = float(BOUNDS.gamma5) * (1 + 8 * u);
+    const float betaSQ = float(BOUNDS.betaSQ) * (1 + 8 * u), betaZ = float(BOUNDS.betaZ) * (1 + 8 * u);
+    const float betaC = float(BOUNDS.betaC) * (1 + 8 * u);
+    const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
 
-    for (int h = 0; h < 2; ++h) {
-        VH px, py, pz, tau;
-        for (int t = 0; t < H; ++t) {
-            const int at = firstLast - 1 + h * H + t;
-            px[t] = chain.x[at], py[t] = chain.y[at], pz[t] = chain.z[at];
-            tau[t] = threshold[h * H + t];
-        }
-        const VH ax = px - double(A[0]), ay = py - double(A[1]), az = pz - double(A[2]);
-        const VH bx = px - double(B[0]), by = py - double(B[1]), bz = pz - double(B[2]);
-        const VH cx = px - double(C[0]), cy = py - double(C[1]), cz = pz - double(C[2]);
-        const VH dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
-        const VH dmax = maxH(maxH(VH{} + dFixed, dA), maxH(dB, dC));
-        const VH dmaxLow = dmax * (1 - 0x1p-48);
-        // Six times the volume, less its evaluation error (at most a few
-        // 2^-53 of |e1||e2||e3| <= dmax^1.5 <= dmax^2 + 1).
-        const VH sixVlow = absH(nx * ax + ny * ay + nz * az) - 0x1p-48 * (dmax * dmax + 1.0);
-        const VH W = sixVlow * sixVlow;
+    VF px, py, pz, tau;
+    __builtin_memcpy(&px, chain.x + (firstLast - 1), sizeof px);
+    __builtin_memcpy(&py, chain.y + (firstLast - 1), sizeof py);
+    __builtin_memcpy(&pz, chain.z + (firstLast - 1), sizeof pz);
+    __builtin_memcpy(&tau, threshold, sizeof tau);
+    const VF ax = px - A[0], ay = py - A[1], az = pz - A[2];
+    const VF bx = px - B[0], by = py - B[1], bz = pz - B[2];
+    const VF cx = px - C[0], cy = py - C[1], cz = pz - C[2];
+    const VF dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
+    const VF dmaxLow = maxF(maxF(VF{} + dFixedLow, dA * down), maxF(dB * down, dC * down));
+    const VF dmaxHigh = maxF(maxF(VF{} + sFixed, dA * up), maxF(dB * up, dC * up));
 
-        // Row scales (upper bounds of the float rows' largest magnitudes).
-        const VH s1 = maxH(VH{} + sAB_AC, dA) * up, s2 = maxH(VH{} + sAB_BC, dB) * up;
-        const VH s3 = maxH(VH{} + sAC_BC, dC) * up, s4 = maxH(maxH(dA, dB), dC) * up;
-        const VH prodSQ = s1 * s2 * s3 * s4;
-        const VH one = VH{} + 1.0;
-        const VH z1 = maxH(s1, one), z2 = maxH(s2, one), z3 = maxH(s3, one), z4 = maxH(s4, one);
-        const VH z12 = z1 * z2, z34 = z3 * z4;
-        const VH prodZ = maxH(maxH(z12 * z3, z12 * z4), maxH(z1 * z34, z2 * z34));  // the three largest
-        const VH sx = maxH(VH{} + fx, absH(px)), sy = maxH(VH{} + fy, absH(py)), sz = maxH(VH{} + fz, absH(pz));
-        const VH coordMax = maxH(maxH(sx, sy), sz);
+    // Six times the volume: the dot product of the face normal with the edge
+    // to the last atom errs by at most 8 u |n| |a| (roundings of the
+    // differences, the normal, the products and the sums).
+    const VF dot = nx * ax + ny * ay + nz * az;
+    const VF aLength = squareRoots(dA * up) * (1 + 2 * u);
+    const VF sixVlow = (magnitude(dot) - 12 * u * nLength * aLength) * (1 - 4 * u);
+    const VF W = sixVlow * sixVlow * (1 - 2 * u);
 
-        // The conditions of the argument, multiplied out (no divisions);
-        // `safe` covers the rounding of this evaluation itself.
-        const VH errSQ = (1 + g4) * BOUNDS.betaSQ * prodSQ / 4.0;  // (delta_SQ - gamma4) dmax W
-        const VH errZ = (1 + g5) * BOUNDS.betaZ * prodZ / 8.0;     // (delta_Z - gamma5) W
-        // Each condition as a slack that is positive when it holds (strictly,
-        // which only makes the test harder); one comparison of their
-        // smallest decides. The computed radius, at least
-        // sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2 less roundings, must
-        // reach tau: that is the gain condition.
-        const VH gain = k * (1 - g4) * dmaxLow - 4.0 * tau * tau * (1 + g5);
-        VH slack = minH(sixVlow, dmaxLow - 4.0 * tau * tau);
-        slack = minH(slack, safe * (0.9 - g4) * W * dmaxLow - errSQ);
-        slack = minH(slack, safe * (0.9 - g5) * W - errZ);
-        slack = minH(slack, safe * 0.9 * sixVlow - BOUNDS.betaC * sx * sy * sz);
-        slack = minH(slack, minH(gain, W * gain - (k * errSQ + 4.0 * tau * tau * errZ) / safe));
-        slack = minH(slack, minH(VH{} + 1e8 - dmax, VH{} + 1e6 - coordMax));
-        // A lane beyond the coordinate limit may hold no number at all.
-        const VHL proven = (slack > VH{}) & (coordMax < VH{} + 1e6);
-        for (int t = 0; t < H; ++t) skip[h * H + t] = proven[t] != 0;
-    }
+    // Row scales (upper bounds of the float rows' largest magnitudes).
+    const VF s1 = maxF(VF{} + sAB_AC, dA * up), s2 = maxF(VF{} + sAB_BC, dB * up);
+    const VF s3 = maxF(VF{} + sAC_BC, dC * up), s4 = maxF(maxF(dA, dB), dC) * up;
+    const VF prodSQ = s1 * s2 * s3 * s4 * (1 + 8 * u);
+    const VF one = broadcast(1.0f);
+    const VF z1 = maxF(s1, one), z2 = maxF(s2, one), z3 = maxF(s3, one), z4 = maxF(s4, one);
+    const VF z12 = z1 * z2, z34 = z3 * z4;
+    const VF prodZ = maxF(maxF(z12 * z3, z12 * z4), maxF(z1 * z34, z2 * z34)) * (1 + 8 * u);  // the three largest
+    const VF sx = maxF(VF{} + fx, magnitude(px)), sy = maxF(VF{} + fy, magnitude(py)), sz = maxF(VF{} + fz, magnitude(pz));
+    const VF coordMax = maxF(maxF(sx, sy), sz);
+
+    // The conditions of the argument, multiplied out (no divisions).
+    const VF errSQ = (1 + g4) * betaSQ * prodSQ * 0.25f * (1 + 8 * u);  // (delta_SQ - gamma4) dmax W
+    const VF errZ = (1 + g5) * betaZ * prodZ * 0.125f * (1 + 8 * u);    // (delta_Z - gamma5) W
+    // Each condition as a slack that is positive when it holds (strictly);
+    // one comparison of their smallest decides. The computed radius, at
+    // least sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2 less roundings,
+    // must reach tau: the gain condition, whose difference is lowered by
+    // the rounding of its two terms.
+    const VF tau4 = 4.0f * tau * tau * (1 + 4 * u);
+    const VF gainPlus = k * (1 - g4) * dmaxLow, gainMinus = tau4 * (1 + g5);
+    const VF gain = (gainPlus - gainMinus) - 8 * u * (gainPlus + gainMinus);
+    VF slack = minF(sixVlow, dmaxLow - tau4);
+    slack = minF(slack, safe * (0.9f - g4) * W * dmaxLow - errSQ);
+    slack = minF(slack, safe * (0.9f - g5) * W - errZ);
+    slack = minF(slack, safe * 0.9f * sixVlow - betaC * sx * sy * sz * (1 + 8 * u));
+    slack = minF(slack, minF(gain, safe * W * gain - (k * errSQ + tau4 * errZ)));
+    slack = minF(slack, minF(VF{} + 1e8f - dmaxHigh, VF{} + 1e6f - coordMax));
+    // A lane beyond the coordinate limit may hold no number at all.
+    const VI proven = MASK(slack > VF{}) & MASK(coordMax < VF{} + 1e6f);
+    __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
 VARNHOLT_DISPATCH

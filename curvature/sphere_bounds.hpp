@@ -34,11 +34,13 @@
 //    less a few roundings.
 //    A singular column cannot occur: it would make det(A + E) zero.
 //
-// Volume, distances and scales are evaluated in double from the float
-// coordinates, whose differences are exact in double; their own errors
-// (a few 2^-53) are covered by explicit margins. Quadruples with distances
-// above 1e8 A^2 or coordinates above 1e6 A are never certified, which keeps
-// every step far from overflow and underflow.
+// Volume, distances and scales are evaluated in float for 16 quadruples at
+// once; every float operation errs by at most 2^-24 relative, and each
+// quantity is pushed by an explicit margin to the side that only makes the
+// test harder (the volume and the longest edge down, the scales and error
+// terms up). Quadruples with distances above 1e8 A^2 or coordinates above
+// 1e6 A are never certified, which keeps every step far from overflow and
+// underflow.
 #pragma once
 #include <cstdint>
 

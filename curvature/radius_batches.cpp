@@ -351,29 +351,38 @@ VARNHOLT_DISPATCH
 void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                    const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
                    float* rowLower, float* skippedSince, float& rowMin) {
-    const float inf = std::numeric_limits<float>::infinity();
+    const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
-    float least = inf;
+    const VF floor = broadcast(std::max(rules.lastBinFrom, rules.rowCeilingAbove));
+    VF least = inf;
+    VI lane;
+    for (int t = 0; t < L; ++t) lane[t] = t;
     for (int l0 = firstLast, b = 0; l0 <= last; l0 += L, ++b) {
         const int count = std::min(L, last - l0 + 1);
-        float threshold[L];
-        for (int t = 0; t < L; ++t)
-            threshold[t] = std::max(rules.lastBinFrom, std::max(rules.rowCeilingAbove, rules.ceilingAbove[l0 - 1 + t]));
+        VF ceilings, since;
+        __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+        const VF threshold = maxF(floor, ceilings);
+        float thresholds[L];
+        __builtin_memcpy(thresholds, &threshold, sizeof thresholds);
         std::int32_t skip[L];
-        skipMaskLanes(A, B, C, rc, chain, l0, threshold, skip);
+        skipMaskLanes(A, B, C, rc, chain, l0, thresholds, skip);
+        VI proven;
+        __builtin_memcpy(&proven, skip, sizeof proven);
+        const VI in = proven & MASK(lane < VI{} + count);
+        const VI counted = in & ~MASK(lane == VI{} + (rules.consecutiveLast - l0));
+        const VF v = counted ? threshold : inf;
+        __builtin_memcpy(rowLower + l0, &v, sizeof v);
+        __builtin_memcpy(&since, skippedSince + (l0 - 1), sizeof since);
+        since = minF(since, v);
+        __builtin_memcpy(skippedSince + (l0 - 1), &since, sizeof since);
+        least = minF(least, v);
         std::uint32_t mask = 0;
-        for (int t = 0; t < L; ++t) {
-            const int l = l0 + t;
-            const bool in = t < count && skip[t] != 0;
-            const float v = in && l != rules.consecutiveLast ? threshold[t] : inf;
-            rowLower[l] = v;
-            skippedSince[l - 1] = std::min(skippedSince[l - 1], v);
-            least = std::min(least, v);
-            mask |= std::uint32_t(in) << t;
-        }
+        for (int t = 0; t < L; ++t) mask |= std::uint32_t(in[t] & 1) << t;
         masks[b] = mask;
     }
-    rowMin = std::min(rowMin, least);
+    float smallest = rowMin;
+    for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
+    rowMin = smallest;
 }
 
 }  // namespace curvature

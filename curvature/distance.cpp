@@ -52,17 +52,10 @@ void plainSweep(const structure::AtomTable& atoms, Records& rec, Histogram* hist
 template <class Records>
 void fastSweep(const structure::AtomTable& atoms, Records& rec, float THICKNESS, const EngineSettings& engine,
                SweepOutcome& out) {
-    if constexpr (std::is_same_v<Records, CircleRecords>) {
+    if constexpr (std::is_same_v<Records, CircleRecords>)
         circleSweepFast(atoms, rec, THICKNESS, engine.threads, out);
-    } else {
-        const Records cleared = rec;
+    else
         sphereSweepFast(atoms, rec, THICKNESS, engine.threads, out, engine.pruning);
-        if (out.prunedSweepFailed) {
-            rec = cleared;
-            out = SweepOutcome{};
-            sphereSweepFast(atoms, rec, THICKNESS, engine.threads, out, false);
-        }
-    }
 }
 
 void printProblems(const std::vector<ProblemTripleLine>& problems) {

@@ -20,28 +20,55 @@ constexpr int PIECESPERTHREAD = 6;
 
 bool regular(float R) { return R > 0.0f; }  // false for 0.0 and NaN
 
-struct CirclePiece {
-    MemoryLists<3> memory;
-    RunningMinima<3> separated, mixed;
+// What every piece of a sweep keeps for the combinations that have a radius:
+// the memory lists and the histogram.
+template <int WIDTH>
+struct PieceRecords {
+    MemoryLists<WIDTH> memory;
     HistogramTally tally;
-    std::vector<ProblemTripleLine> problems;
-    bool irregular = false;
-    CirclePiece(int n, int m) : memory(n, m), separated(n), mixed(n) {}
+    bool irregular = false;  // a radius the merge rules do not cover
+    PieceRecords(int n, int m) : memory(n, m) {}
+
+    void takeRadius(const HistogramPlan& plan, float R, const std::int32_t (&comb)[WIDTH],
+                    std::atomic<std::int64_t>& keptTotal) {
+        if (!regular(R)) irregular = true;
+        if (plan.mode != HistogramPlan::None) tally.count(plan, R, keptTotal);
+        for (int a : comb) memory.offer(a, R, comb);
+    }
+
+    void mergeLater(PieceRecords& later) {
+        memory.mergeLater(later.memory);
+        tally.mergeLater(later.tally);
+        irregular = irregular || later.irregular;
+    }
+
+    // Hands the merged memory lists and histogram to the records and the outcome.
+    void handOver(std::vector<float>& memR, std::vector<std::int32_t>& memC, SweepOutcome& out,
+                  const std::atomic<std::int64_t>& keptTotal) {
+        memR = std::move(memory.radii);
+        memC = std::move(memory.combos);
+        out.tally = std::move(tally);
+        out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+        out.irregular = irregular;
+    }
 };
 
-struct SpherePiece {
-    MemoryLists<4> memory;
+struct CirclePiece : PieceRecords<3> {
+    RunningMinima<3> separated, mixed;
+    std::vector<ProblemTripleLine> problems;
+    CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
+};
+
+struct SpherePiece : PieceRecords<4> {
     RunningMinima<4> nonlocal;
-    HistogramTally tally;
     std::int64_t pruned = 0;
     // Per atom: the smallest lower bound of the skipped non-consecutive
     // quadruples through it since the last degenerate one (infinity: none),
     // and that degenerate quadruple (zeros: none in this piece).
     std::vector<float> skippedSince;
     std::vector<Quadruple> lastDegenerate;
-    bool irregular = false;
     SpherePiece(int n, int m)
-        : memory(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
+        : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
           lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
 
     // Appends the later piece's skipped quadruples, after its own emptying.
@@ -99,11 +126,11 @@ constexpr int CEILINGWINDOW = 4;
 struct SpherePruning {
     bool enabled = false;
     float lastBinFrom = 0.0f;
-    // Per atom: the 12th smallest radius among some quadruples through it,
-    // so at least its final 12th memory radius; infinity where fewer than 12
-    // such quadruples have a radius (then nothing through it is skipped).
-    std::vector<float> ceiling;
-    std::vector<float> ceilingAbove;  // the next float above each ceiling
+    // Per atom, just above its ceiling: the 12th smallest radius among some
+    // quadruples through it, so at least its final 12th memory radius.
+    // Infinity where fewer than 12 such quadruples have a radius (then
+    // nothing through the atom is skipped). Padded past the chain's end.
+    std::vector<float> ceilingAbove;
 };
 
 SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory) {
@@ -114,7 +141,8 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
         return p;
     p.enabled = true;
     p.lastBinFrom = plan.lastBinFrom;
-    p.ceiling.assign(n, std::numeric_limits<float>::infinity());
+    const float inf = std::numeric_limits<float>::infinity();
+    p.ceilingAbove.assign(n + RADIUSLANES, inf);  // whole batches read past the end
     for (int x = 1; x <= n; ++x) {
         std::vector<int> near;
         for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
@@ -131,11 +159,9 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
                 }
         if (static_cast<int>(radii.size()) >= memory) {
             std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
-            p.ceiling[x - 1] = radii[memory - 1];
+            p.ceilingAbove[x - 1] = std::nextafter(radii[memory - 1], inf);
         }
     }
-    for (float c : p.ceiling) p.ceilingAbove.push_back(std::nextafter(c, std::numeric_limits<float>::infinity()));
-    p.ceilingAbove.resize(n + RADIUSLANES, std::numeric_limits<float>::infinity());  // whole batches past the end
     return p;
 }
 
@@ -206,11 +232,7 @@ void circleSweepFast(const structure::AtomTable& atoms, CircleRecords& rec, floa
                         const std::int32_t comb[3] = {i, j, k};
                         if (kind[t] == 2) piece.problems.push_back({i, j, k, cross[t]});
                         const bool degenerate = kind[t] != 0;
-                        if (!degenerate) {
-                            if (!regular(R[t])) piece.irregular = true;
-                            if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
-                            for (int a : comb) piece.memory.offer(a, R[t], comb);
-                        }
+                        if (!degenerate) piece.takeRadius(plan, R[t], comb, keptTotal);
                         if (k - i == 2) continue;  // consecutive: done above
                         RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
                         for (int a : comb) mins.offer(a, R[t], degenerate, comb);
@@ -220,21 +242,16 @@ void circleSweepFast(const structure::AtomTable& atoms, CircleRecords& rec, floa
 
     CirclePiece merged(n, rec.memory);
     for (CirclePiece& piece : pieces) {
-        merged.memory.mergeLater(piece.memory);
+        merged.mergeLater(piece);
         merged.separated.mergeLater(piece.separated);
         merged.mixed.mergeLater(piece.mixed);
-        merged.tally.mergeLater(piece.tally);
         out.problems.insert(out.problems.end(), piece.problems.begin(), piece.problems.end());
-        out.irregular = out.irregular || piece.irregular;
     }
-    rec.memR = std::move(merged.memory.radii);
-    rec.memC = std::move(merged.memory.combos);
+    merged.handOver(rec.memR, rec.memC, out, keptTotal);
     rec.sepMin = std::move(merged.separated.value);
     rec.sepComb = std::move(merged.separated.combo);
     rec.mixMin = std::move(merged.mixed.value);
     rec.mixComb = std::move(merged.mixed.combo);
-    out.tally = std::move(merged.tally);
-    out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
 }
 
 void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, float THICKNESS, int threads,
@@ -248,114 +265,117 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
     const std::vector<Chunk> chunks = planChunks(
         1, n - 3, [n](int i) { return double(n - i) * (n - i - 1) * (n - i - 2) / 6.0; },
         threads * PIECESPERTHREAD);
-    std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, rec.memory));
-    std::atomic<std::int64_t> keptTotal{0};
-
     const Columns columns(atoms);
-    const SpherePruning pruning = prune ? planSpherePruning(atoms, plan, rec.memory) : SpherePruning{};
     const float inf = std::numeric_limits<float>::infinity();
-    runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
-        SpherePiece& piece = pieces[c];
-        float R[RADIUSLANES];
-        std::int32_t degenerate[RADIUSLANES], toCompute[RADIUSLANES];
-        int computeCount = 0;
-        // The row (i, j, k, .) in hand: lower bounds of its skipped
-        // non-consecutive quadruples by last atom (infinity for the others).
-        std::vector<float> rowLower(n + 1 + RADIUSLANES, inf);
-        std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
-        int lastDegenerateLast = 0;  // of the row's last degenerate non-consecutive quadruple
 
-        // Takes the gathered quadruples into the records, in sweep order. A
-        // degenerate quadruple empties the non-local minima of its atoms; the
-        // row's skipped quadruples count for A, B and C at the row's end, and
-        // then only those after its last degenerate one.
-        auto flush = [&](int i, int j, int k) {
-            if (computeCount == 0) return;
-            sphereRadiiAt(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(), toCompute,
-                          computeCount, R, degenerate);
-            for (int t = 0; t < computeCount; ++t) {
-                const int l = toCompute[t];
-                const std::int32_t comb[4] = {i, j, k, l};
-                if (degenerate[t] == 0) {
-                    if (!regular(R[t])) piece.irregular = true;
-                    if (plan.mode != HistogramPlan::None) piece.tally.count(plan, R[t], keptTotal);
-                    for (int a : comb) piece.memory.offer(a, R[t], comb);
-                }
-                if (l - i == 3) continue;  // consecutive: done above
-                for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
-                if (degenerate[t] != 0) {
-                    for (int a : comb) {
-                        piece.skippedSince[a - 1] = inf;
-                        piece.lastDegenerate[a - 1] = {i, j, k, l};
-                    }
-                    lastDegenerateLast = l;
-                }
-            }
-            computeCount = 0;
-        };
+    // The quadruples that are not consecutive in every respect but the local
+    // radii; false when a pruned sweep cannot show that what it skipped
+    // changed nothing (the records are then left as they were).
+    auto sweepQuadruples = [&](const SpherePruning& pruning) {
+        std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, rec.memory));
+        std::atomic<std::int64_t> keptTotal{0};
+        runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
+            SpherePiece& piece = pieces[c];
+            float R[RADIUSLANES];
+            std::int32_t degenerate[RADIUSLANES], toCompute[RADIUSLANES];
+            int computeCount = 0;
+            // The row (i, j, k, .) in hand: lower bounds of its skipped
+            // non-consecutive quadruples by last atom (infinity for the others).
+            std::vector<float> rowLower(n + 1 + RADIUSLANES, inf);
+            std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
+            int lastDegenerateLast = 0;  // of the row's last degenerate non-consecutive quadruple
 
-        for (int i = chunks[c].first; i <= chunks[c].last; ++i)
-            for (int j = i + 1; j <= n - 2; ++j)
-                for (int k = j + 1; k <= n - 1; ++k) {
-                    const float ceilingIJK =
-                        pruning.enabled ? std::max({pruning.ceiling[i - 1], pruning.ceiling[j - 1], pruning.ceiling[k - 1]})
-                                        : inf;
-                    const bool mayPrune = !std::isinf(ceilingIJK);
-                    const float ceilingAbove = std::nextafter(ceilingIJK, inf);
-                    float rowMin = inf;
-                    // Skipped: proven non-degenerate with a radius in the last
-                    // bin and above the ceilings of its four atoms.
-                    if (mayPrune) {
-                        const SkipRules rules{pruning.lastBinFrom, ceilingAbove, pruning.ceilingAbove.data(),
-                                              j == i + 1 && k == i + 2 ? i + 3 : 0};
-                        sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(),
-                                      k + 1, n, rules, masks.data(), rowLower.data(), piece.skippedSince.data(), rowMin);
-                    }
-                    for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
-                        const int count = std::min(RADIUSLANES, n - l0 + 1);
-                        const std::uint32_t lanes = (1u << count) - 1;
-                        const std::uint32_t skipMask = mayPrune ? masks[b] : 0u;
-                        const int skippedHere = std::popcount(skipMask);
-                        for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1) {
-                            toCompute[computeCount++] = l0 + std::countr_zero(m);
-                            if (computeCount == RADIUSLANES) flush(i, j, k);
+            // Takes the gathered quadruples into the records, in sweep order. A
+            // degenerate quadruple empties the non-local minima of its atoms; the
+            // row's skipped quadruples count for A, B and C at the row's end, and
+            // then only those after its last degenerate one.
+            auto flush = [&](int i, int j, int k) {
+                if (computeCount == 0) return;
+                sphereRadiiAt(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(),
+                              toCompute, computeCount, R, degenerate);
+                for (int t = 0; t < computeCount; ++t) {
+                    const int l = toCompute[t];
+                    const std::int32_t comb[4] = {i, j, k, l};
+                    if (degenerate[t] == 0) piece.takeRadius(plan, R[t], comb, keptTotal);
+                    if (l - i == 3) continue;  // consecutive: done above
+                    for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
+                    if (degenerate[t] != 0) {
+                        for (int a : comb) {
+                            piece.skippedSince[a - 1] = inf;
+                            piece.lastDegenerate[a - 1] = {i, j, k, l};
                         }
-                        piece.tally.counts[199] += skippedHere;
-                        piece.pruned += skippedHere;
+                        lastDegenerateLast = l;
                     }
-                    flush(i, j, k);
-                    if (mayPrune) {
-                        float after = rowMin;
-                        if (lastDegenerateLast > 0) {
-                            after = inf;
-                            for (int l = lastDegenerateLast + 1; l <= n; ++l) after = std::min(after, rowLower[l]);
-                        }
-                        for (int a : {i, j, k}) piece.skippedSince[a - 1] = std::min(piece.skippedSince[a - 1], after);
-                    }
-                    lastDegenerateLast = 0;
                 }
-    });
+                computeCount = 0;
+            };
 
-    SpherePiece merged(n, rec.memory);
-    for (SpherePiece& piece : pieces) {
-        merged.memory.mergeLater(piece.memory);
-        merged.mergeSkippedLater(piece);
-        merged.nonlocal.mergeLater(piece.nonlocal);
-        merged.tally.mergeLater(piece.tally);
-        out.irregular = out.irregular || piece.irregular;
-        out.skipped += piece.pruned;
-    }
-    if (pruning.enabled && !out.irregular &&
-        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads)) {
+            for (int i = chunks[c].first; i <= chunks[c].last; ++i)
+                for (int j = i + 1; j <= n - 2; ++j)
+                    for (int k = j + 1; k <= n - 1; ++k) {
+                        // Skipped: proven non-degenerate with a radius in the last
+                        // bin and above the ceilings of its four atoms.
+                        const float rowCeilingAbove =
+                            pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
+                                                        pruning.ceilingAbove[k - 1]})
+                                            : inf;
+                        const bool mayPrune = !std::isinf(rowCeilingAbove);
+                        float rowMin = inf;
+                        if (mayPrune) {
+                            const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
+                                                  j == i + 1 && k == i + 2 ? i + 3 : 0};
+                            sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
+                                          columns.view(), k + 1, n, rules, masks.data(), rowLower.data(),
+                                          piece.skippedSince.data(), rowMin);
+                        }
+                        for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
+                            const int count = std::min(RADIUSLANES, n - l0 + 1);
+                            const std::uint32_t lanes = (1u << count) - 1;
+                            const std::uint32_t skipMask = mayPrune ? masks[b] : 0u;
+                            const int skippedHere = std::popcount(skipMask);
+                            for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1) {
+                                toCompute[computeCount++] = l0 + std::countr_zero(m);
+                                if (computeCount == RADIUSLANES) flush(i, j, k);
+                            }
+                            piece.tally.counts[199] += skippedHere;
+                            piece.pruned += skippedHere;
+                        }
+                        flush(i, j, k);
+                        if (mayPrune) {
+                            float after = rowMin;
+                            if (lastDegenerateLast > 0) {
+                                after = inf;
+                                for (int l = lastDegenerateLast + 1; l <= n; ++l) after = std::min(after, rowLower[l]);
+                            }
+                            for (int a : {i, j, k})
+                                piece.skippedSince[a - 1] = std::min(piece.skippedSince[a - 1], after);
+                        }
+                        lastDegenerateLast = 0;
+                    }
+        });
+
+        SpherePiece merged(n, rec.memory);
+        std::int64_t skipped = 0;
+        for (SpherePiece& piece : pieces) {
+            merged.mergeLater(piece);
+            merged.mergeSkippedLater(piece);
+            merged.nonlocal.mergeLater(piece.nonlocal);
+            skipped += piece.pruned;
+        }
+        if (pruning.enabled && !merged.irregular &&
+            !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads))
+            return false;
+        merged.handOver(rec.memR, rec.memC, out, keptTotal);
+        rec.nonlocalMin = std::move(merged.nonlocal.value);
+        rec.nonlocalComb = std::move(merged.nonlocal.combo);
+        out.skipped = skipped;
+        return true;
+    };
+
+    if (!sweepQuadruples(prune ? planSpherePruning(atoms, plan, rec.memory) : SpherePruning{})) {
         out.prunedSweepFailed = true;
-        return;
+        sweepQuadruples(SpherePruning{});
     }
-    rec.memR = std::move(merged.memory.radii);
-    rec.memC = std::move(merged.memory.combos);
-    rec.nonlocalMin = std::move(merged.nonlocal.value);
-    rec.nonlocalComb = std::move(merged.nonlocal.combo);
-    out.tally = std::move(merged.tally);
-    out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
 }
 
 }  // namespace curvature

@@ -27,12 +27,13 @@ struct SweepOutcome {
     bool keptOverflow = false;  // Bounded plan: too many radii kept
     std::vector<ProblemTripleLine> problems;  // in sweep order
     std::int64_t skipped = 0;        // combinations proven to change nothing but bin 200
-    bool prunedSweepFailed = false;  // the skipped ones might have mattered: sweep again in full
+    bool prunedSweepFailed = false;  // the skipped ones might have mattered: swept again in full
 };
 
 // Spheres may skip quadruples proven to change nothing but the count of the
 // last bin (`prune`); when the merged records cannot rule out that a skipped
-// one mattered, prunedSweepFailed is set and the records are incomplete.
+// one mattered, the quadruples are swept again in full and prunedSweepFailed
+// says so.
 // THICKNESS = 0.0 (a first run): the histogram is counted against the bound
 // of the thickness from the consecutive combinations (Bounded), or not at
 // all when there is no bound. Otherwise it is counted exactly.

@@ -156,13 +156,6 @@ void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const
     __builtin_memcpy(degenerate, &none, sizeof none);
 }
 
-void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate) {
-    std::int32_t lasts[L];
-    for (int t = 0; t < L; ++t) lasts[t] = firstLast + (t < count ? t : count - 1);
-    sphereRadiiAt(A, B, C, chain, lasts, count, R, degenerate);
-}
-
 VARNHOLT_DISPATCH
 void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const ChainColumns& chain, int firstLast,
                  int count, float* R, std::int32_t* kind, float* CROSSSQ) {

@@ -28,8 +28,5 @@ void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const C
 void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                    const ChainColumns& chain, const std::int32_t* lasts, int count, float* R, std::int32_t* degenerate);
 
-// Lane t: the quadruple (A, B, C, firstLast + t).
-void sphereRadii(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                 const ChainColumns& chain, int firstLast, int count, float* R, std::int32_t* degenerate);
 
 }  // namespace curvature

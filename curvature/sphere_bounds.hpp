@@ -13,7 +13,10 @@
 //    grows the scaled entries of a column by at most g = (1+lambda)(1+u).
 //    Summing |L||U| then gives |E_ij| <= eta_n S_i c_j with
 //    eta_n = gamma_n lambda (g^n - 1)/(g - 1); the rounding of the squared
-//    distances to float (3 roundings) adds 3.01 u S_i c_j.
+//    distances to float (3 roundings) adds 3.01 u S_i c_j. SQDIST and Z have
+//    no negative entries, so their first step subtracts two non-negative
+//    numbers and grows them by at most lambda (1+u): their eta_n is
+//    gamma_n lambda (1 + lambda (1+u) (g^(n-1) - 1)/(g - 1)), about half.
 // 3. Scaling rows by S_i and columns by c_j makes every entry at most 1 in
 //    magnitude and every error entry at most eta; Hadamard's inequality on
 //    the row expansion of det(A + E) - det(A) bounds that difference by
@@ -34,6 +37,13 @@
 //    less a few roundings.
 //    A singular column cannot occur: it would make det(A + E) zero.
 //
+// 6. A tight certificate replaces Hadamard's bound for Z by a first-order
+//    bound through Z's cofactors, which are known in closed form for a
+//    tetrahedron, and bounds det SQDIST and the radius through the closed
+//    form of det SQDIST (the argument is beside it in sphere_skip.cpp).
+//    It certifies most flat quadruples that the quick one cannot; it costs
+//    more, so it only sees what the quick one leaves.
+//
 // Volume, distances and scales are evaluated in float for 16 quadruples at
 // once; every float operation errs by at most 2^-24 relative, and each
 // quantity is pushed by an explicit margin to the side that only makes the
@@ -48,14 +58,17 @@
 
 namespace curvature {
 
+enum class Certificate { Quick, Tight };
+
 // skip[t] (RADIUSLANES entries) non-zero where the quadruple
-// (A, B, C, firstLast + t), t < count, is proven not degenerate with a
-// computed radius of at least threshold[t] (RADIUSLANES entries).
+// (A, B, C, firstLast + t), t < count, is proven by the given certificate
+// not degenerate with a computed radius of at least threshold[t]
+// (RADIUSLANES entries).
 void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold,
-                    std::int32_t* skip);
+                    std::int32_t* skip, Certificate certificate);
 
-// The skipping of one batch of a row (A, B, C, .) in a sweep.
+// The skipping in one row (A, B, C, .) of a sweep.
 struct SkipRules {
     float lastBinFrom;           // radii from here on are in the last bin
     float rowCeilingAbove;       // just above the largest ceiling of A, B and C
@@ -64,7 +77,8 @@ struct SkipRules {
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
-// skipped: proven non-degenerate with a computed radius of at least the
+// skipped: proven (by the quick certificate or else the tight one)
+// non-degenerate with a computed radius of at least the
 // largest of the rules' limits. masks[b] holds them as bits, lane t for
 // l = firstLast + 16 b + t. For every skipped non-consecutive one,
 // rowLower[l] and skippedSince[l - 1] (for its last atom l) and rowMin (for

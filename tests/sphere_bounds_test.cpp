@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "adversarial_chains.hpp"
@@ -26,7 +27,7 @@ struct Columns {
 // the proof may only come for a non-degenerate quadruple whose computed
 // radius reaches it. Thresholds just above the computed radius must never
 // be proven. Returns how many quadruples were proven at a tiny threshold.
-long checkAllQuadruples(const structure::AtomTable& atoms) {
+long checkAllQuadruples(const structure::AtomTable& atoms, Certificate certificate) {
     const int n = static_cast<int>(atoms.size());
     Columns cols(atoms);
     long proven = 0;
@@ -47,7 +48,7 @@ long checkAllQuadruples(const structure::AtomTable& atoms) {
                     auto ask = [&](auto thresholdOf) {
                         for (int t = 0; t < RADIUSLANES; ++t) threshold[t] = t < count ? thresholdOf(t) : 1e30f;
                         sphereSkipMask(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, cols.view(),
-                                       l0, count, threshold, skip);
+                                       l0, count, threshold, skip, certificate);
                     };
                     ask([](int) { return 1e-6f; });
                     for (int t = 0; t < count; ++t) {
@@ -68,34 +69,58 @@ long checkAllQuadruples(const structure::AtomTable& atoms) {
 
 }  // namespace
 
-TEST(SphereBounds, HoldWhereverTheyClaimAProof) {
+class SphereBounds : public ::testing::TestWithParam<Certificate> {};
+
+TEST_P(SphereBounds, HoldWhereverTheyClaimAProof) {
     // A compact walk, the same far from the origin, and a flattened one.
     auto pts = adversarial::walk(44, 5);
-    EXPECT_GT(checkAllQuadruples(adversarial::fromPoints(pts)), 10000);
+    EXPECT_GT(checkAllQuadruples(adversarial::fromPoints(pts), GetParam()), 10000);
     auto far = pts;
     for (auto& p : far) p = {p[0] + 9950.0, p[1] + 9950.0, p[2] + 9950.0};
-    checkAllQuadruples(adversarial::fromPoints(far));
-    auto flat = pts;
-    for (auto& p : flat) p[2] *= 0.0005;
-    checkAllQuadruples(adversarial::fromPoints(flat));
+    checkAllQuadruples(adversarial::fromPoints(far), GetParam());
+    // Flattened by steps, so that many quadruples sit near the edge of what
+    // the certificates can prove.
+    for (double squeeze : {0.05, 0.005, 0.0005}) {
+        auto flat = pts;
+        for (auto& p : flat) p[2] *= squeeze;
+        checkAllQuadruples(adversarial::fromPoints(flat), GetParam());
+    }
 }
 
-TEST(SphereBounds, NoProofForFlatOrRepeatedQuadruples) {
+TEST_P(SphereBounds, NoProofForFlatOrRepeatedQuadruples) {
     structure::AtomTable atoms = adversarial::fromPoints(
         {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {30, 30, 0.001}, {0, 0, 0}, {15, 15, 0}, {30, 0, 30}});
     Columns cols(atoms);
     float threshold[RADIUSLANES];
     std::int32_t skip[RADIUSLANES];
     for (float& t : threshold) t = 1.0f;
-    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip);
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip, GetParam());
     EXPECT_EQ(skip[0], 0);  // 0.001 A off the plane
     EXPECT_EQ(skip[1], 0);  // a repeated atom
     EXPECT_EQ(skip[2], 0);  // in the plane
     EXPECT_NE(skip[3], 0);  // a fat tetrahedron with edges of 30 A
     for (float& t : threshold) t = 30.0f;  // beyond half the longest edge, 21.2 A
-    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip);
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 4, threshold, skip, GetParam());
     EXPECT_EQ(skip[3], 0);
 }
+
+// An infinite threshold (an atom without a ceiling) is never reached, not
+// even where a zero volume meets it in the arithmetic (0 times infinity).
+TEST_P(SphereBounds, NoProofForAnInfiniteThreshold) {
+    structure::AtomTable atoms =
+        adversarial::fromPoints({{0, 0, 0}, {3.8, 0, 0}, {7.6, 0, 0}, {0, 30, 0}, {10, 20, 30}});
+    Columns cols(atoms);
+    float threshold[RADIUSLANES];
+    std::int32_t skip[RADIUSLANES];
+    for (float& t : threshold) t = std::numeric_limits<float>::infinity();
+    for (int first : {1, 2}) {
+        sphereSkipMask(atoms[first - 1].COORDS, atoms[first].COORDS, atoms[first + 1].COORDS, cols.view(),
+                       first + 3, 5 - first - 2, threshold, skip, GetParam());
+        EXPECT_EQ(skip[0], 0) << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, SphereBounds, ::testing::Values(Certificate::Quick, Certificate::Tight));
 
 TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     structure::AtomTable atoms = adversarial::fromPoints(adversarial::walk(60, 9, 3.8));

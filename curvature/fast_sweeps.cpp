@@ -165,6 +165,133 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
     return p;
 }
 
+// The rows (i, j, k, .) of a sweep in order, with the quadruples that were
+// not skipped computed 16 at a time, across rows: a row's results are taken
+// into the piece only when all of them are in, and rows are taken strictly in
+// sweep order, so every record sees the same sequence as in a plain sweep.
+class SphereRows {
+public:
+    struct Row {
+        int i = 0, j = 0, k = 0;
+        bool pruned = false;
+        float least = 0.0f;                // the smallest lower bound of its skipped quadruples
+        std::vector<float> lower;          // by last atom: that bound, or infinity
+        std::vector<std::int32_t> lasts;   // the quadruples to compute, by last atom
+        std::vector<float> R;
+        std::vector<std::int32_t> degenerate;
+        std::size_t received = 0;
+        bool closed = false;
+    };
+
+    SphereRows(int n, ChainColumns chain, const HistogramPlan& plan, SpherePiece& piece,
+               std::atomic<std::int64_t>& keptTotal)
+        : n_(n), chain_(chain), plan_(plan), piece_(piece), keptTotal_(keptTotal), slots_(RING) {
+        for (Row& row : slots_) row.lower.assign(n + 1 + RADIUSLANES, inf());
+    }
+
+    // The next row; with no free slot, the batch in hand is computed first
+    // and every row before it taken.
+    Row& open(int i, int j, int k, bool pruned) {
+        if (used_ == RING) {
+            computeBatch();
+            takeCompleteRows();
+        }
+        Row& row = slots_[(head_ + used_) % RING];
+        ++used_;
+        row.i = i, row.j = j, row.k = k, row.pruned = pruned, row.least = inf();
+        row.lasts.clear(), row.R.clear(), row.degenerate.clear();
+        row.received = 0, row.closed = false;
+        return row;
+    }
+
+    void compute(Row& row, int l) {
+        const int slot = static_cast<int>(&row - slots_.data());
+        batch_.atom[0][count_] = row.i, batch_.atom[1][count_] = row.j, batch_.atom[2][count_] = row.k;
+        batch_.atom[3][count_] = l;
+        batchSlot_[count_] = slot, batchIndex_[count_] = static_cast<int>(row.lasts.size());
+        row.lasts.push_back(l), row.R.push_back(0.0f), row.degenerate.push_back(0);
+        if (++count_ == RADIUSLANES) computeBatch();
+    }
+
+    void close(Row& row) {
+        row.closed = true;
+        takeCompleteRows();
+    }
+
+    void finish() {
+        computeBatch();
+        takeCompleteRows();
+    }
+
+private:
+    static constexpr int RING = 32;
+    static float inf() { return std::numeric_limits<float>::infinity(); }
+
+    void computeBatch() {
+        if (count_ == 0) return;
+        float R[RADIUSLANES];
+        std::int32_t degenerate[RADIUSLANES];
+        sphereRadiiOf(chain_, batch_, count_, R, degenerate);
+        for (int t = 0; t < count_; ++t) {
+            Row& row = slots_[batchSlot_[t]];
+            row.R[batchIndex_[t]] = R[t], row.degenerate[batchIndex_[t]] = degenerate[t];
+            ++row.received;
+        }
+        count_ = 0;
+    }
+
+    void takeCompleteRows() {
+        while (used_ > 0 && slots_[head_].closed && slots_[head_].received == slots_[head_].lasts.size()) {
+            take(slots_[head_]);
+            head_ = (head_ + 1) % RING;
+            --used_;
+        }
+    }
+
+    // A degenerate quadruple empties the non-local minima of its atoms; the
+    // row's skipped quadruples count for their last atoms first, and for A,
+    // B and C at the row's end, then only those after its last degenerate one.
+    void take(Row& row) {
+        std::vector<float>& since = piece_.skippedSince;
+        if (row.pruned)
+            for (int l = row.k + 1; l <= n_; ++l) since[l - 1] = std::min(since[l - 1], row.lower[l]);
+        int lastDegenerateLast = 0;
+        for (std::size_t t = 0; t < row.lasts.size(); ++t) {
+            const int l = row.lasts[t];
+            const std::int32_t comb[4] = {row.i, row.j, row.k, l};
+            const bool degenerate = row.degenerate[t] != 0;
+            if (!degenerate) piece_.takeRadius(plan_, row.R[t], comb, keptTotal_);
+            if (l - row.i == 3) continue;  // consecutive: done before the sweep
+            for (int a : comb) piece_.nonlocal.offer(a, row.R[t], degenerate, comb);
+            if (degenerate) {
+                for (int a : comb) {
+                    since[a - 1] = inf();
+                    piece_.lastDegenerate[a - 1] = {row.i, row.j, row.k, l};
+                }
+                lastDegenerateLast = l;
+            }
+        }
+        if (!row.pruned) return;
+        float after = row.least;
+        if (lastDegenerateLast > 0) {
+            after = inf();
+            for (int l = lastDegenerateLast + 1; l <= n_; ++l) after = std::min(after, row.lower[l]);
+        }
+        for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
+    }
+
+    const int n_;
+    const ChainColumns chain_;
+    const HistogramPlan& plan_;
+    SpherePiece& piece_;
+    std::atomic<std::int64_t>& keptTotal_;
+    std::vector<Row> slots_;
+    int head_ = 0, used_ = 0;
+    QuadrupleLanes batch_{};
+    int batchSlot_[RADIUSLANES] = {}, batchIndex_[RADIUSLANES] = {};
+    int count_ = 0;
+};
+
 // After a pruned sweep. A skipped quadruple is above the ceiling of each of
 // its atoms, hence above the atom's final 12th memory radius: it would never
 // have entered a memory list. A non-local minimum covers the quadruples after
@@ -276,40 +403,8 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
         std::atomic<std::int64_t> keptTotal{0};
         runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
             SpherePiece& piece = pieces[c];
-            float R[RADIUSLANES];
-            std::int32_t degenerate[RADIUSLANES], toCompute[RADIUSLANES];
-            int computeCount = 0;
-            // The row (i, j, k, .) in hand: lower bounds of its skipped
-            // non-consecutive quadruples by last atom (infinity for the others).
-            std::vector<float> rowLower(n + 1 + RADIUSLANES, inf);
+            SphereRows rows(n, columns.view(), plan, piece, keptTotal);
             std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
-            int lastDegenerateLast = 0;  // of the row's last degenerate non-consecutive quadruple
-
-            // Takes the gathered quadruples into the records, in sweep order. A
-            // degenerate quadruple empties the non-local minima of its atoms; the
-            // row's skipped quadruples count for A, B and C at the row's end, and
-            // then only those after its last degenerate one.
-            auto flush = [&](int i, int j, int k) {
-                if (computeCount == 0) return;
-                sphereRadiiAt(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS, columns.view(),
-                              toCompute, computeCount, R, degenerate);
-                for (int t = 0; t < computeCount; ++t) {
-                    const int l = toCompute[t];
-                    const std::int32_t comb[4] = {i, j, k, l};
-                    if (degenerate[t] == 0) piece.takeRadius(plan, R[t], comb, keptTotal);
-                    if (l - i == 3) continue;  // consecutive: done above
-                    for (int a : comb) piece.nonlocal.offer(a, R[t], degenerate[t] != 0, comb);
-                    if (degenerate[t] != 0) {
-                        for (int a : comb) {
-                            piece.skippedSince[a - 1] = inf;
-                            piece.lastDegenerate[a - 1] = {i, j, k, l};
-                        }
-                        lastDegenerateLast = l;
-                    }
-                }
-                computeCount = 0;
-            };
-
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j)
                     for (int k = j + 1; k <= n - 1; ++k) {
@@ -319,39 +414,26 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
                             pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
                                                         pruning.ceilingAbove[k - 1]})
                                             : inf;
-                        const bool mayPrune = !std::isinf(rowCeilingAbove);
-                        float rowMin = inf;
-                        if (mayPrune) {
+                        SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
+                        if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
                                                   j == i + 1 && k == i + 2 ? i + 3 : 0};
                             sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
-                                          columns.view(), k + 1, n, rules, masks.data(), rowLower.data(),
-                                          piece.skippedSince.data(), rowMin);
+                                          columns.view(), k + 1, n, rules, masks.data(), row.lower.data(), row.least);
                         }
                         for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
                             const int count = std::min(RADIUSLANES, n - l0 + 1);
                             const std::uint32_t lanes = (1u << count) - 1;
-                            const std::uint32_t skipMask = mayPrune ? masks[b] : 0u;
+                            const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
                             const int skippedHere = std::popcount(skipMask);
-                            for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1) {
-                                toCompute[computeCount++] = l0 + std::countr_zero(m);
-                                if (computeCount == RADIUSLANES) flush(i, j, k);
-                            }
+                            for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1)
+                                rows.compute(row, l0 + std::countr_zero(m));
                             piece.tally.counts[199] += skippedHere;
                             piece.pruned += skippedHere;
                         }
-                        flush(i, j, k);
-                        if (mayPrune) {
-                            float after = rowMin;
-                            if (lastDegenerateLast > 0) {
-                                after = inf;
-                                for (int l = lastDegenerateLast + 1; l <= n; ++l) after = std::min(after, rowLower[l]);
-                            }
-                            for (int a : {i, j, k})
-                                piece.skippedSince[a - 1] = std::min(piece.skippedSince[a - 1], after);
-                        }
-                        lastDegenerateLast = 0;
+                        rows.close(row);
                     }
+            rows.finish();
         });
 
         SpherePiece merged(n, rec.memory);

@@ -72,15 +72,25 @@ template <int N>
     return sum;
 }
 
+// The same for two atoms in every lane.
+[[gnu::always_inline]] inline VF distanceBetween(const LaneCoordinates& P, const LaneCoordinates& Q) {
+    VD d0 = widen(P.x) - widen(Q.x), d1 = widen(P.y) - widen(Q.y), d2 = widen(P.z) - widen(Q.z);
+    VF sum = VF{};
+    sum = narrow(widen(sum) + d0 * d0);
+    sum = narrow(widen(sum) + d1 * d1);
+    sum = narrow(widen(sum) + d2 * d2);
+    return sum;
+}
+
 }  // namespace
 
 VARNHOLT_DISPATCH
-void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                   const ChainColumns& chain, const std::int32_t* lasts, int count, float* R, std::int32_t* degenerate) {
-    const LaneCoordinates P(chain, lasts, count);
-    const VF dAB = broadcast(squaredDistance(A, B)), dAC = broadcast(squaredDistance(A, C)),
-             dBC = broadcast(squaredDistance(B, C));
-    const VF dA = distanceTo(A, P.x, P.y, P.z), dB = distanceTo(B, P.x, P.y, P.z), dC = distanceTo(C, P.x, P.y, P.z);
+void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
+                   std::int32_t* degenerate) {
+    const LaneCoordinates A(chain, quadruples.atom[0], count), B(chain, quadruples.atom[1], count),
+        C(chain, quadruples.atom[2], count), P(chain, quadruples.atom[3], count);
+    const VF dAB = distanceBetween(A, B), dAC = distanceBetween(A, C), dBC = distanceBetween(B, C);
+    const VF dA = distanceBetween(A, P), dB = distanceBetween(B, P), dC = distanceBetween(C, P);
     const VF zero = VF{}, one = broadcast(1.0f);
 
     VF SQDIST[4][4] = {{zero, dAB, dAC, dA}, {dAB, zero, dBC, dB}, {dAC, dBC, zero, dC}, {dA, dB, dC, zero}};
@@ -89,10 +99,7 @@ void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const
                   {dAC, dBC, zero, dC, one},
                   {dA, dB, dC, zero, one},
                   {one, one, one, one, zero}};
-    VF COPLANAR[4][4] = {{broadcast(A[0]), broadcast(B[0]), broadcast(C[0]), P.x},
-                         {broadcast(A[1]), broadcast(B[1]), broadcast(C[1]), P.y},
-                         {broadcast(A[2]), broadcast(B[2]), broadcast(C[2]), P.z},
-                         {one, one, one, one}};
+    VF COPLANAR[4][4] = {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}};
     const VF DETSQ = determinants(SQDIST);
     const VF DETZ = determinants(Z);
     const VF DETC = determinants(COPLANAR);

@@ -24,9 +24,15 @@ struct ChainColumns {
 void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const ChainColumns& chain, int firstLast,
                  int count, float* R, std::int32_t* kind, float* CROSSSQ);
 
-// Lane t: the quadruple (A, B, C, lasts[t]); degenerate[t] non-zero for no sphere.
-void sphereRadiiAt(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
-                   const ChainColumns& chain, const std::int32_t* lasts, int count, float* R, std::int32_t* degenerate);
+// Up to RADIUSLANES quadruples, by the positions of their atoms: lane t is
+// (atom[0][t], atom[1][t], atom[2][t], atom[3][t]).
+struct QuadrupleLanes {
+    std::int32_t atom[4][RADIUSLANES];
+};
 
+// Lane t < count: the sphere radius of quadruple t; degenerate[t] non-zero
+// for no sphere.
+void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
+                   std::int32_t* degenerate);
 
 }  // namespace curvature

@@ -78,15 +78,15 @@ struct SkipRules {
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
 // skipped: proven (by the quick certificate or else the tight one)
-// non-degenerate with a computed radius of at least the
-// largest of the rules' limits. masks[b] holds them as bits, lane t for
+// non-degenerate with a computed radius of at least the largest of the
+// rules' limits. masks[b] holds them as bits, lane t for
 // l = firstLast + 16 b + t. For every skipped non-consecutive one,
-// rowLower[l] and skippedSince[l - 1] (for its last atom l) and rowMin (for
-// A, B and C) take that limit, a lower bound of its radius; rowLower[l] is
-// infinity for every other l. The chain's columns, rules.ceilingAbove,
-// rowLower and skippedSince must reach RADIUSLANES entries past the chain.
+// rowLower[l] and rowMin take that limit, a lower bound of its radius;
+// rowLower[l] is infinity for every other l. The chain's columns,
+// rules.ceilingAbove and rowLower must reach RADIUSLANES entries past the
+// chain.
 void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                    const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
-                   float* rowLower, float* skippedSince, float& rowMin);
+                   float* rowLower, float& rowMin);
 
 }  // namespace curvature

@@ -278,7 +278,7 @@ void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, cons
 VARNHOLT_DISPATCH
 void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                    const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
-                   float* rowLower, float* skippedSince, float& rowMin) {
+                   float* rowLower, float& rowMin) {
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
     const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
@@ -305,7 +305,6 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
             masks[offset / L] |= 1u << (offset % L);
             if (l == rules.consecutiveLast) continue;
             rowLower[l] = pendingTau[t];
-            skippedSince[l - 1] = std::min(skippedSince[l - 1], pendingTau[t]);
             smallest = std::min(smallest, pendingTau[t]);
         }
         pendingCount = 0;
@@ -313,7 +312,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
 
     for (int l0 = firstLast, b = 0; l0 <= last; l0 += L, ++b) {
         const int count = std::min(L, last - l0 + 1);
-        VF ceilings, px, py, pz, since;
+        VF ceilings, px, py, pz;
         __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
         __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
         __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
@@ -325,9 +324,6 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
                                 minF(float(count) - 0.5f - lane, slack));
         const VF v = counted > VF{} ? threshold : inf;
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
-        __builtin_memcpy(&since, skippedSince + (l0 - 1), sizeof since);
-        since = minF(since, v);
-        __builtin_memcpy(skippedSince + (l0 - 1), &since, sizeof since);
         least = minF(least, v);
         const std::uint32_t real = (1u << count) - 1, proven = bitsOf(slack > VF{}) & real;
         masks[b] = proven;

@@ -105,6 +105,10 @@ void sweep(const structure::AtomTable& ATOMS, Records& rec, Histogram& HISTOGRAM
         std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%)\n",
                      std::is_same_v<Records, CircleRecords> ? "circle" : "sphere", combinations,
                      static_cast<long long>(out.skipped), combinations > 0 ? 100.0 * out.skipped / combinations : 0.0);
+        if (out.repairedAtoms > 0)
+            std::fprintf(stderr, "varnholt: non-local minima of %d atoms computed again (%lld combinations)\n",
+                         out.repairedAtoms, static_cast<long long>(out.repairedCombinations));
+        if (out.prunedSweepFailed) std::fprintf(stderr, "varnholt: the pruned sweep was repeated in full\n");
     }
     if (statistics) {
         HISTOGRAM = out.tally.counts;

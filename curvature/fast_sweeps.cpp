@@ -301,7 +301,8 @@ private:
 // (all of them non-degenerate), in sweep order; when that would cost more
 // than a quarter of the full sweep, the caller sweeps again without pruning.
 bool repairNonlocalMinima(const structure::AtomTable& atoms, const std::vector<float>& skippedSince,
-                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads) {
+                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads,
+                          SweepOutcome& out) {
     const int n = static_cast<int>(atoms.size());
     std::vector<int> suspects;
     std::int64_t work = 0;
@@ -313,6 +314,8 @@ bool repairNonlocalMinima(const structure::AtomTable& atoms, const std::vector<f
     }
     const double total = double(n) * (n - 1) * (n - 2) * (n - 3) / 24.0;
     if (double(work) > total / 4) return false;
+    out.repairedAtoms = static_cast<int>(suspects.size());
+    out.repairedCombinations = work;
     runParallel(threads, static_cast<int>(suspects.size()), [&](int s) {
         const int a = suspects[s];
         float best = 0.0f;
@@ -445,7 +448,7 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
             skipped += piece.pruned;
         }
         if (pruning.enabled && !merged.irregular &&
-            !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads))
+            !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads, out))
             return false;
         merged.handOver(rec.memR, rec.memC, out, keptTotal);
         rec.nonlocalMin = std::move(merged.nonlocal.value);

@@ -28,6 +28,8 @@ struct SweepOutcome {
     std::vector<ProblemTripleLine> problems;  // in sweep order
     std::int64_t skipped = 0;        // combinations proven to change nothing but bin 200
     bool prunedSweepFailed = false;  // the skipped ones might have mattered: swept again in full
+    int repairedAtoms = 0;           // non-local minima computed again after a pruned sweep
+    std::int64_t repairedCombinations = 0;
 };
 
 // Spheres may skip quadruples proven to change nothing but the count of the

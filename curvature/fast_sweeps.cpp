@@ -120,7 +120,7 @@ HistogramPlan planFor(float THICKNESS, float bound) {
 constexpr int FEWESTFORPRUNING = 40;
 // Every atom's candidates for a ceiling: quadruples with three atoms from
 // this many positions on either side of it.
-constexpr int CEILINGWINDOW = 4;
+constexpr int CEILINGWINDOW = 6;
 
 // What a quadruple must exceed to be skipped (see sphereSweepFast).
 struct SpherePruning {

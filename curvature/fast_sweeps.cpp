@@ -131,15 +131,18 @@ struct SpherePruning {
     // Infinity where fewer than 12 such quadruples have a radius (then
     // nothing through the atom is skipped). Padded past the chain's end.
     std::vector<float> ceilingAbove;
+    float coplanarScale = 0.0f;  // of the chain's limits
 };
 
 SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory) {
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
+    const ChainLimits limits = chainLimits(Columns(atoms).view(), n);
     if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || memory != MAXMEMORY ||
-        !(plan.lastBinFrom > 0.0f))
+        !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
         return p;
     p.enabled = true;
+    p.coplanarScale = limits.coplanarScale;
     p.lastBinFrom = plan.lastBinFrom;
     const float inf = std::numeric_limits<float>::infinity();
     p.ceilingAbove.assign(n + RADIUSLANES, inf);  // whole batches read past the end
@@ -420,7 +423,7 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
                         SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
-                                                  j == i + 1 && k == i + 2 ? i + 3 : 0};
+                                                  j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.coplanarScale};
                             sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
                                           columns.view(), k + 1, n, rules, masks.data(), row.lower.data(), row.least);
                         }

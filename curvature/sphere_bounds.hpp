@@ -48,7 +48,7 @@
 // once; every float operation errs by at most 2^-24 relative, and each
 // quantity is pushed by an explicit margin to the side that only makes the
 // test harder (the volume and the longest edge down, the scales and error
-// terms up). Quadruples with distances above 1e8 A^2 or coordinates above
+// terms up). Chains with distances above 1e8 A^2 or coordinates above
 // 1e6 A are never certified, which keeps every step far from overflow and
 // underflow.
 #pragma once
@@ -59,6 +59,18 @@
 namespace curvature {
 
 enum class Certificate { Quick, Tight };
+
+// What a whole chain (positions 1 to count) allows the certificates: they
+// hold only where every coordinate is below 1e6 A and every squared distance
+// below 1e8 A^2 (as the chain's bounding box shows), which keeps every step
+// far from overflow and underflow; nothing may be skipped elsewhere. And the
+// product of the chain's largest coordinate magnitudes, from above, which
+// bounds COPLANAR's row scales.
+struct ChainLimits {
+    bool certifiable = false;
+    float coplanarScale = 0.0f;
+};
+ChainLimits chainLimits(const ChainColumns& chain, int count);
 
 // skip[t] (RADIUSLANES entries) non-zero where the quadruple
 // (A, B, C, firstLast + t), t < count, is proven by the given certificate
@@ -74,6 +86,7 @@ struct SkipRules {
     float rowCeilingAbove;       // just above the largest ceiling of A, B and C
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
+    float coplanarScale;         // of the chain's limits (which must be certifiable)
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are

@@ -73,8 +73,8 @@ struct FloatBounds {
 // rounded to float where the lanes use them.
 struct RowConstants {
     float dAB, dAC, dBC;        // within 1.01 u
-    float dFixedLow, sFixed;    // the longest of them, from below and above
-    float sAB_AC, sAB_BC, sAC_BC;  // row scales from the fixed entries, from above
+    float dFixedLow;            // the longest of them, from below
+    float zAB_AC, zAB_BC, zAC_BC;  // row scales from the fixed entries (and Z's 1), from above
     float nx, ny, nz, nLength;  // (B - A) x (C - A), within 1.01 u each; its length from above
     float fx, fy, fz;           // the largest coordinate magnitudes
     RowConstants(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C) {
@@ -88,9 +88,9 @@ struct RowConstants {
         const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
         const double x = e1y * e2z - e1z * e2y, y = e1z * e2x - e1x * e2z, z = e1x * e2y - e1y * e2x;
         dAB = float(ab), dAC = float(ac), dBC = float(bc);
-        dFixedLow = float(fixed) * (1 - 2 * u), sFixed = float(fixed) * up;
-        sAB_AC = float(std::max(ab, ac)) * up, sAB_BC = float(std::max(ab, bc)) * up;
-        sAC_BC = float(std::max(ac, bc)) * up;
+        dFixedLow = float(fixed) * (1 - 2 * u);
+        zAB_AC = std::max(float(std::max(ab, ac)) * up, 1.0f), zAB_BC = std::max(float(std::max(ab, bc)) * up, 1.0f);
+        zAC_BC = std::max(float(std::max(ac, bc)) * up, 1.0f);
         nx = float(x), ny = float(y), nz = float(z);
         nLength = float(std::sqrt(x * x + y * y + z * z)) * (1 + 4 * u);
         fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
@@ -100,16 +100,15 @@ struct RowConstants {
 };
 
 // What both certificates need of the quadruples (A, B, C, P) in the lanes.
+// The chain's own limits (chainLimits) keep every distance below 1e8 A^2 and
+// every coordinate below 1e6 A, far from overflow and underflow.
 struct LaneBasics {
     VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values
-    VF dmaxLow, dmaxHigh;   // the longest squared edge, from below and above
+    VF dmaxLow;             // the longest squared edge, from below
     VF dot, dotError;       // six times the signed volume, and a bound of its error
     VF sixVlow, W;          // 6 V and (6 V)^2 from below
-    VF s1, s2, s3, s4;      // the row scales of SQDIST, from above
+    VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
     VF prodSQ, prodZ;       // the scale products of SQDIST and Z, from above
-    VF z1, z2, z3, z4;      // the row scales of Z, from above
-    VF coplanarScale;       // the product of COPLANAR's coordinate row scales, from above
-    VF inRange;             // positive for distances below 1e8 A^2 and coordinates below 1e6 A
 
     [[gnu::always_inline]] LaneBasics(const geometry::Vector3& A, const geometry::Vector3& B,
                                       const geometry::Vector3& C, const RowConstants& rc, VF px, VF py, VF pz) {
@@ -117,8 +116,8 @@ struct LaneBasics {
         const VF bx = px - B[0], by = py - B[1], bz = pz - B[2];
         const VF cx = px - C[0], cy = py - C[1], cz = pz - C[2];
         dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
-        dmaxLow = maxF(maxF(VF{} + rc.dFixedLow, dA * down), maxF(dB * down, dC * down));
-        dmaxHigh = maxF(maxF(VF{} + rc.sFixed, dA * up), maxF(dB * up, dC * up));
+        const VF dLast = maxF(maxF(dA, dB), dC);
+        dmaxLow = maxF(VF{} + rc.dFixedLow, dLast * down);
 
         // The dot product of the face normal with the edge to the last atom
         // errs by at most 12 u |n| |a| (roundings of the differences, the
@@ -128,17 +127,12 @@ struct LaneBasics {
         sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
         W = sixVlow * sixVlow * (1 - 2 * u);
 
-        s1 = maxF(VF{} + rc.sAB_AC, dA * up), s2 = maxF(VF{} + rc.sAB_BC, dB * up);
-        s3 = maxF(VF{} + rc.sAC_BC, dC * up), s4 = maxF(maxF(dA, dB), dC) * up;
-        prodSQ = s1 * s2 * s3 * s4 * (1 + 8 * u);
         const VF one = broadcast(1.0f);
-        z1 = maxF(s1, one), z2 = maxF(s2, one), z3 = maxF(s3, one), z4 = maxF(s4, one);
+        z1 = maxF(VF{} + rc.zAB_AC, dA * up), z2 = maxF(VF{} + rc.zAB_BC, dB * up);
+        z3 = maxF(VF{} + rc.zAC_BC, dC * up), z4 = maxF(dLast * up, one);
         const VF z12 = z1 * z2, z34 = z3 * z4;
+        prodSQ = z12 * z34 * (1 + 8 * u);
         prodZ = maxF(maxF(z12 * z3, z12 * z4), maxF(z1 * z34, z2 * z34)) * (1 + 8 * u);  // the three largest
-        const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
-                 sz = maxF(VF{} + rc.fz, magnitude(pz));
-        coplanarScale = sx * sy * sz * (1 + 8 * u);
-        inRange = minF(1e8f - dmaxHigh, 1e6f - maxF(maxF(sx, sy), sz));
     }
 };
 
@@ -146,10 +140,9 @@ const FloatBounds F;
 
 // The certificates give a slack per lane that is positive exactly where all
 // conditions of the proof hold: the smallest of the conditions' own slacks
-// (a > b as a - b > 0, which is exact for floats). Within the limits of
-// inRange and with thresholds below 1e15 every slack is a number (never NaN),
-// so taking the minimum loses no condition; inRange comes last, where it
-// also stands for any lane beyond the limits. Mask operations are avoided on
+// (a > b as a - b > 0, which is exact for floats). Within the chain's limits
+// and with thresholds below 1e15 every slack is a number (never NaN),
+// so taking the minimum loses no condition. Mask operations are avoided on
 // purpose: this compiler splits combined vector masks into single lanes.
 
 // Thresholds as the certificates use them: a threshold of 1e15 A or more
@@ -160,7 +153,7 @@ const FloatBounds F;
 
 // The quick certificate: Hadamard's bound for all three matrices, and the
 // radius at least half of the longest edge, multiplied out (no divisions).
-[[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold) {
+[[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold, float coplanarScale) {
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const VF tau = clampedThreshold(threshold);
     const VF errSQ = (1 + F.g4) * F.betaSQ * b.prodSQ * 0.25f * (1 + 8 * u);  // (delta_SQ - gamma4) dmax W
@@ -175,10 +168,9 @@ const FloatBounds F;
     slack = minF(b.dmaxLow - tau4, slack);
     slack = minF(safe * (0.9f - F.g4) * b.W * b.dmaxLow - errSQ, slack);
     slack = minF(safe * (0.9f - F.g5) * b.W - errZ, slack);
-    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * b.coplanarScale, slack);
+    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * coplanarScale, slack);
     slack = minF(gain, slack);
-    slack = minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
-    return minF(b.inRange, slack);
+    return minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
 }
 
 // An upper bound of the area of a triangle with squared sides x and y
@@ -212,7 +204,8 @@ const FloatBounds F;
 // which moves it by at most 69 u (p + q + r)^2, and its evaluation errs by at
 // most 9 u (p + q + r)^2. The radius is at least half the longest edge, and
 // R^2 = |det SQDIST| / (16 (6V)^2).
-[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold) {
+[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
+                                           VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
     const VF e = (p - q) - r, s = (p + q + r) * (1 + 4 * u);
@@ -254,24 +247,50 @@ const FloatBounds F;
     slack = minF(sqBelow, slack);
     slack = minF(0.9f * safe - deltaZ, slack);
     slack = minF(0.9f * safe - deltaSQ, slack);
-    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * b.coplanarScale, slack);
-    slack = minF(gainPlus - gainMinus, slack);
-    return minF(b.inRange, slack);
+    const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
+             sz = maxF(VF{} + rc.fz, magnitude(pz));
+    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * (sx * sy * sz * (1 + 8 * u)), slack);
+    return minF(gainPlus - gainMinus, slack);
 }
 
 }  // namespace
+
+ChainLimits chainLimits(const ChainColumns& chain, int count) {
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, largest[3] = {0, 0, 0};
+    const float* axis[3] = {chain.x, chain.y, chain.z};
+    for (int m = 0; m < 3; ++m)
+        for (int p = 0; p < count; ++p) {
+            const double v = axis[m][p];
+            if (p == 0 || v < low[m]) low[m] = v;
+            if (p == 0 || v > high[m]) high[m] = v;
+            largest[m] = std::max(largest[m], std::fabs(v));
+        }
+    double box = 0;  // the bounding box's squared diagonal bounds every squared distance
+    for (int m = 0; m < 3; ++m) box += (high[m] - low[m]) * (high[m] - low[m]);
+    ChainLimits limits;
+    limits.certifiable = count > 0 && box < 0.99e8 && std::max({largest[0], largest[1], largest[2]}) < 1e6;
+    limits.coplanarScale = float(largest[0] * largest[1] * largest[2]) * (1 + 4 * u);
+    return limits;
+}
 
 VARNHOLT_DISPATCH
 void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, const geometry::Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
                     Certificate certificate) {
     const LaneCoordinates P(chain, firstLast, count);
+    float x[L + 3], y[L + 3], z[L + 3];
+    for (int t = 0; t < L; ++t) x[t] = P.x[t], y[t] = P.y[t], z[t] = P.z[t];
+    for (int m = 0; m < 3; ++m) x[L + m] = (m == 0 ? A : m == 1 ? B : C)[0];
+    for (int m = 0; m < 3; ++m) y[L + m] = (m == 0 ? A : m == 1 ? B : C)[1];
+    for (int m = 0; m < 3; ++m) z[L + m] = (m == 0 ? A : m == 1 ? B : C)[2];
+    const ChainLimits limits = chainLimits(ChainColumns{x, y, z}, L + 3);
     VF tau;
     __builtin_memcpy(&tau, threshold, sizeof tau);
     const RowConstants rc(A, B, C);
     const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z);
-    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau) : tightSlack(basics, rc, tau);
-    const VI proven = slack > VF{};
+    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits.coplanarScale)
+                                                       : tightSlack(basics, rc, tau, P.x, P.y, P.z);
+    const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
@@ -298,7 +317,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
         const LaneCoordinates P(chain, pending, pendingCount);
         VF tau;
         for (int t = 0; t < L; ++t) tau[t] = pendingTau[t < pendingCount ? t : pendingCount - 1];
-        const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau) > VF{};
+        const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau, P.x, P.y, P.z) > VF{};
         for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
             const int l = pending[t], offset = l - firstLast;
@@ -318,7 +337,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
         __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
         __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
         const VF threshold = maxF(floor, ceilings);
-        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold);
+        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.coplanarScale);
         // Lanes within the row, and the one that is consecutive, as slacks too.
         const VF counted = minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
                                 minF(float(count) - 0.5f - lane, slack));

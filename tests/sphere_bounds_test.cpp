@@ -120,6 +120,23 @@ TEST_P(SphereBounds, NoProofForAnInfiniteThreshold) {
     }
 }
 
+// Beyond the limits that keep the arithmetic finite (a chain over 1e4 A
+// across), nothing is proven, however fat the quadruple.
+TEST_P(SphereBounds, NoProofBeyondTheChainLimits) {
+    structure::AtomTable atoms =
+        adversarial::fromPoints({{0, 0, 0}, {5000, 0, 0}, {0, 5000, 0}, {0, 0, 5000}, {-9000, -9000, -9000}});
+    Columns cols(atoms);
+    float threshold[RADIUSLANES];
+    std::int32_t skip[RADIUSLANES];
+    for (float& t : threshold) t = 1.0f;
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 4, 1, threshold, skip, GetParam());
+    EXPECT_NE(skip[0], 0);  // within the limits
+    sphereSkipMask(atoms[0].COORDS, atoms[1].COORDS, atoms[2].COORDS, cols.view(), 5, 1, threshold, skip, GetParam());
+    EXPECT_EQ(skip[0], 0);  // 15600 A from the first atom
+    EXPECT_FALSE(chainLimits(cols.view(), 5).certifiable);
+    EXPECT_TRUE(chainLimits(cols.view(), 4).certifiable);
+}
+
 INSTANTIATE_TEST_SUITE_P(Certificates, SphereBounds, ::testing::Values(Certificate::Quick, Certificate::Tight));
 
 TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {

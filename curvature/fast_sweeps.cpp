@@ -131,7 +131,7 @@ struct SpherePruning {
     // Infinity where fewer than 12 such quadruples have a radius (then
     // nothing through the atom is skipped). Padded past the chain's end.
     std::vector<float> ceilingAbove;
-    float coplanarScale = 0.0f;  // of the chain's limits
+    ChainLimits chain;
 };
 
 SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory) {
@@ -142,7 +142,7 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
         !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
         return p;
     p.enabled = true;
-    p.coplanarScale = limits.coplanarScale;
+    p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
     const float inf = std::numeric_limits<float>::infinity();
     p.ceilingAbove.assign(n + RADIUSLANES, inf);  // whole batches read past the end
@@ -423,7 +423,7 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
                         SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
-                                                  j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.coplanarScale};
+                                                  j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
                             sphereSkipRow(atoms[i - 1].COORDS, atoms[j - 1].COORDS, atoms[k - 1].COORDS,
                                           columns.view(), k + 1, n, rules, masks.data(), row.lower.data(), row.least);
                         }

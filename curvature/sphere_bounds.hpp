@@ -64,11 +64,12 @@ enum class Certificate { Quick, Tight };
 // hold only where every coordinate is below 1e6 A and every squared distance
 // below 1e8 A^2 (as the chain's bounding box shows), which keeps every step
 // far from overflow and underflow; nothing may be skipped elsewhere. And the
-// product of the chain's largest coordinate magnitudes, from above, which
-// bounds COPLANAR's row scales.
+// product and the sum of the chain's largest coordinate magnitudes (x, y, z),
+// from above, which bound COPLANAR's row scales.
 struct ChainLimits {
     bool certifiable = false;
     float coplanarScale = 0.0f;
+    float coordinateSum = 0.0f;
 };
 ChainLimits chainLimits(const ChainColumns& chain, int count);
 
@@ -86,7 +87,7 @@ struct SkipRules {
     float rowCeilingAbove;       // just above the largest ceiling of A, B and C
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
-    float coplanarScale;         // of the chain's limits (which must be certifiable)
+    ChainLimits chain;           // which must be certifiable
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are

@@ -17,7 +17,7 @@ namespace {
 
 // The constants of the argument.
 struct EliminationBounds {
-    double gamma4, gamma5, betaSQ, betaZ, betaC, etaZ, secondZ;
+    double gamma4, gamma5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
     EliminationBounds() {
         const double u = 0x1p-24, uop = 1.01 * u;
         const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
@@ -49,6 +49,8 @@ struct EliminationBounds {
         betaC = beta(4, 4, eta(4, false), 1);
         etaZ = 1.05 * eta(5, true);
         secondZ = beta(5, 4, eta(5, true), 2);
+        etaC = 1.05 * eta(4, false);
+        secondC = beta(4, 4, eta(4, false), 2);
     }
 };
 
@@ -61,19 +63,20 @@ constexpr float safe = 1 - 0x1p-16f;                 // the few roundings of eac
 // Upper bounds of the constants (the 5 % spare in them dwarfs every
 // rounding of the error terms below).
 struct FloatBounds {
-    float g4, g5, betaSQ, betaZ, betaC, etaZ, secondZ;
+    float g4, g5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
     FloatBounds()
         : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
           betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
           betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaZ(float(BOUNDS.etaZ) * (1 + 8 * u)),
-          secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)) {}
+          secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
+          secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {}
 };
 
 // The quantities of a row (A, B, C, .) that do not depend on its last atom,
 // rounded to float where the lanes use them.
 struct RowConstants {
     float dAB, dAC, dBC;        // within 1.01 u
-    float dFixedLow;            // the longest of them, from below
+    float dFixedLow, sFixed;    // the longest of them, from below and above
     float zAB_AC, zAB_BC, zAC_BC;  // row scales from the fixed entries (and Z's 1), from above
     float nx, ny, nz, nLength;  // (B - A) x (C - A), within 1.01 u each; its length from above
     float fx, fy, fz;           // the largest coordinate magnitudes
@@ -88,7 +91,7 @@ struct RowConstants {
         const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
         const double x = e1y * e2z - e1z * e2y, y = e1z * e2x - e1x * e2z, z = e1x * e2y - e1y * e2x;
         dAB = float(ab), dAC = float(ac), dBC = float(bc);
-        dFixedLow = float(fixed) * (1 - 2 * u);
+        dFixedLow = float(fixed) * (1 - 2 * u), sFixed = float(fixed) * up;
         zAB_AC = std::max(float(std::max(ab, ac)) * up, 1.0f), zAB_BC = std::max(float(std::max(ab, bc)) * up, 1.0f);
         zAC_BC = std::max(float(std::max(ac, bc)) * up, 1.0f);
         nx = float(x), ny = float(y), nz = float(z);
@@ -104,7 +107,7 @@ struct RowConstants {
 // every coordinate below 1e6 A, far from overflow and underflow.
 struct LaneBasics {
     VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values
-    VF dmaxLow;             // the longest squared edge, from below
+    VF dmaxLow, dmaxHigh;   // the longest squared edge, from below and above
     VF dot, dotError;       // six times the signed volume, and a bound of its error
     VF sixVlow, W;          // 6 V and (6 V)^2 from below
     VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
@@ -118,6 +121,7 @@ struct LaneBasics {
         dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
         const VF dLast = maxF(maxF(dA, dB), dC);
         dmaxLow = maxF(VF{} + rc.dFixedLow, dLast * down);
+        dmaxHigh = maxF(VF{} + rc.sFixed, dLast * up);
 
         // The dot product of the face normal with the edge to the last atom
         // errs by at most 12 u |n| |a| (roundings of the differences, the
@@ -153,7 +157,7 @@ const FloatBounds F;
 
 // The quick certificate: Hadamard's bound for all three matrices, and the
 // radius at least half of the longest edge, multiplied out (no divisions).
-[[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold, float coplanarScale) {
+[[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold, const ChainLimits& chain) {
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const VF tau = clampedThreshold(threshold);
     const VF errSQ = (1 + F.g4) * F.betaSQ * b.prodSQ * 0.25f * (1 + 8 * u);  // (delta_SQ - gamma4) dmax W
@@ -168,7 +172,12 @@ const FloatBounds F;
     slack = minF(b.dmaxLow - tau4, slack);
     slack = minF(safe * (0.9f - F.g4) * b.W * b.dmaxLow - errSQ, slack);
     slack = minF(safe * (0.9f - F.g5) * b.W - errZ, slack);
-    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * coplanarScale, slack);
+    // COPLANAR: Hadamard, or its cofactors (see coplanarError) with every
+    // face's area at most sqrt(3)/4 dmax.
+    const VF errC = minF(VF{} + F.betaC * chain.coplanarScale,
+                         (F.etaC * 6.93f * chain.coordinateSum) * b.dmaxHigh * (1 + 4 * u) +
+                             F.secondC * chain.coplanarScale);
+    slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
     slack = minF(gain, slack);
     return minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
 }
@@ -204,6 +213,16 @@ const FloatBounds F;
 // which moves it by at most 69 u (p + q + r)^2, and its evaluation errs by at
 // most 9 u (p + q + r)^2. The radius is at least half the longest edge, and
 // R^2 = |det SQDIST| / (16 (6V)^2).
+// COPLANAR (coordinate rows x, y, z over the four atoms, then a row of ones;
+// row scales S_x, S_y, S_z, the largest coordinate magnitudes, and 1; column
+// scales 1) has cofactors of closed form too: for a coordinate row, twice the
+// area of the face opposite the column's atom projected on the other two
+// axes, so at most 2 a_j; for the row of ones, the determinant of the other
+// three atoms' coordinates, 2 a_j times the distance of their plane from the
+// origin, at most 2 a_j (S_x + S_y + S_z). Its first-order error is then at
+// most eta 4 (S_x + S_y + S_z) sum a_j, a bound that does not grow with the
+// cube of the coordinates as Hadamard's does: chains far from the origin
+// stay certifiable.
 [[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
                                            VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
@@ -249,7 +268,10 @@ const FloatBounds F;
     slack = minF(0.9f * safe - deltaSQ, slack);
     const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
              sz = maxF(VF{} + rc.fz, magnitude(pz));
-    slack = minF(safe * 0.9f * b.sixVlow - F.betaC * (sx * sy * sz * (1 + 8 * u)), slack);
+    const VF scaleC = sx * sy * sz * (1 + 8 * u);
+    const VF errC = minF(F.betaC * scaleC, F.etaC * 4.0f * (sx + sy + sz) * (a1 + a2 + a3 + a4) * (1 + 8 * u) +
+                                               F.secondC * scaleC);
+    slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
     return minF(gainPlus - gainMinus, slack);
 }
 
@@ -270,6 +292,7 @@ ChainLimits chainLimits(const ChainColumns& chain, int count) {
     ChainLimits limits;
     limits.certifiable = count > 0 && box < 0.99e8 && std::max({largest[0], largest[1], largest[2]}) < 1e6;
     limits.coplanarScale = float(largest[0] * largest[1] * largest[2]) * (1 + 4 * u);
+    limits.coordinateSum = float(largest[0] + largest[1] + largest[2]) * (1 + 4 * u);
     return limits;
 }
 
@@ -288,7 +311,7 @@ void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, cons
     __builtin_memcpy(&tau, threshold, sizeof tau);
     const RowConstants rc(A, B, C);
     const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z);
-    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits.coplanarScale)
+    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits)
                                                        : tightSlack(basics, rc, tau, P.x, P.y, P.z);
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
@@ -337,7 +360,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
         __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
         __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
         const VF threshold = maxF(floor, ceilings);
-        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.coplanarScale);
+        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.chain);
         // Lanes within the row, and the one that is consecutive, as slacks too.
         const VF counted = minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
                                 minF(float(count) - 0.5f - lane, slack));

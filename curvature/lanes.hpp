@@ -9,7 +9,11 @@
 
 // Built once per instruction set; the best one for the machine is chosen when
 // the program starts.
+#ifdef VARNHOLT_BASELINE_ONLY
+#define VARNHOLT_DISPATCH
+#else
 #define VARNHOLT_DISPATCH __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
 
 namespace curvature::lanes {
 

@@ -169,7 +169,7 @@ SpherePruning planSpherePruning(const structure::AtomTable& atoms, const Histogr
 }
 
 // The rows (i, j, k, .) of a sweep in order, with the quadruples that were
-// not skipped computed 16 at a time, across rows: a row's results are taken
+// not skipped computed a batch at a time, across rows: a row's results are taken
 // into the piece only when all of them are in, and rows are taken strictly in
 // sweep order, so every record sees the same sequence as in a plain sweep.
 class SphereRows {

@@ -10,7 +10,10 @@
 
 namespace curvature {
 
-inline constexpr int RADIUSLANES = 16;
+// 8 floats fill a 256-bit register. With 16 lanes this compiler spills and
+// splits masks into single lanes on AVX2 machines (five times slower there)
+// for about 5 % gained on AVX-512.
+inline constexpr int RADIUSLANES = 8;
 
 // Coordinates of the chain as three arrays (x, y, z), position p at index p - 1.
 struct ChainColumns {

@@ -44,7 +44,7 @@
 //    It certifies most flat quadruples that the quick one cannot; it costs
 //    more, so it only sees what the quick one leaves.
 //
-// Volume, distances and scales are evaluated in float for 16 quadruples at
+// Volume, distances and scales are evaluated in float for 8 quadruples at
 // once; every float operation errs by at most 2^-24 relative, and each
 // quantity is pushed by an explicit margin to the side that only makes the
 // test harder (the volume and the longest edge down, the scales and error

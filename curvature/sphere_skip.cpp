@@ -1,4 +1,4 @@
-// The certificates of sphere_bounds.hpp, evaluated in float for 16 quadruples
+// The certificates of sphere_bounds.hpp, evaluated in float for 8 quadruples
 // of a row at once. Every float operation errs by at most u = 2^-24
 // relative; each quantity below is pushed by an explicit margin to the side
 // where it can only make the test harder.
@@ -331,7 +331,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
     for (int t = 0; t < L; ++t) lane[t] = float(t);
 
     // The quadruples that fail the quick certificate, in order, for the
-    // tight one (16 at a time).
+    // tight one (a batch at a time).
     std::int32_t pending[L];
     float pendingTau[L];
     int pendingCount = 0;

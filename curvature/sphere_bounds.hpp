@@ -94,7 +94,7 @@ struct SkipRules {
 // skipped: proven (by the quick certificate or else the tight one)
 // non-degenerate with a computed radius of at least the largest of the
 // rules' limits. masks[b] holds them as bits, lane t for
-// l = firstLast + 16 b + t. For every skipped non-consecutive one,
+// l = firstLast + RADIUSLANES b + t. For every skipped non-consecutive one,
 // rowLower[l] and rowMin take that limit, a lower bound of its radius;
 // rowLower[l] is infinity for every other l. The chain's columns,
 // rules.ceilingAbove and rowLower must reach RADIUSLANES entries past the

@@ -1,0 +1,96 @@
+// What each piece of a fast sweep gathers over its share of the
+// combinations, before the pieces are merged in sweep order.
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "curvature/fast_sweeps.hpp"
+#include "curvature/nonlocal_repair.hpp"
+#include "curvature/partial_records.hpp"
+#include "curvature/radius_batches.hpp"
+#include "structure/atoms.hpp"
+
+namespace curvature::sweeps {
+
+inline bool regular(float R) { return R > 0.0f; }  // false for 0.0 and NaN
+
+// What every piece of a sweep keeps for the combinations that have a radius:
+// the memory lists and the histogram.
+template <int WIDTH>
+struct PieceRecords {
+    MemoryLists<WIDTH> memory;
+    HistogramTally tally;
+    bool irregular = false;  // a radius the merge rules do not cover
+    PieceRecords(int n, int m) : memory(n, m) {}
+
+    void takeRadius(const HistogramPlan& plan, float R, const std::int32_t (&comb)[WIDTH],
+                    std::atomic<std::int64_t>& keptTotal) {
+        if (!regular(R)) irregular = true;
+        if (plan.mode != HistogramPlan::None) tally.count(plan, R, keptTotal);
+        for (int a : comb) memory.offer(a, R, comb);
+    }
+
+    void mergeLater(PieceRecords& later) {
+        memory.mergeLater(later.memory);
+        tally.mergeLater(later.tally);
+        irregular = irregular || later.irregular;
+    }
+
+    // Hands the merged memory lists and histogram to the records and the outcome.
+    void handOver(std::vector<float>& memR, std::vector<std::int32_t>& memC, SweepOutcome& out,
+                  const std::atomic<std::int64_t>& keptTotal) {
+        memR = std::move(memory.radii);
+        memC = std::move(memory.combos);
+        out.tally = std::move(tally);
+        out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+        out.irregular = irregular;
+    }
+};
+
+struct CirclePiece : PieceRecords<3> {
+    RunningMinima<3> separated, mixed;
+    std::vector<ProblemTripleLine> problems;
+    CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
+};
+
+struct SpherePiece : PieceRecords<4> {
+    RunningMinima<4> nonlocal;
+    std::int64_t pruned = 0;
+    // Per atom: the smallest lower bound of the skipped non-consecutive
+    // quadruples through it since the last degenerate one (infinity: none),
+    // and that degenerate quadruple (zeros: none in this piece).
+    std::vector<float> skippedSince;
+    std::vector<Quadruple> lastDegenerate;
+    SpherePiece(int n, int m)
+        : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
+          lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
+
+    // Appends the later piece's skipped quadruples, after its own emptying.
+    void mergeSkippedLater(const SpherePiece& later) {
+        for (std::size_t a = 0; a < lastDegenerate.size(); ++a) {
+            skippedSince[a] = later.nonlocal.emptied[a] ? later.skippedSince[a]
+                                                        : std::min(skippedSince[a], later.skippedSince[a]);
+            if (later.nonlocal.emptied[a]) lastDegenerate[a] = later.lastDegenerate[a];
+        }
+    }
+};
+
+// The chain's coordinates as three arrays, for the radius batches.
+struct Columns {
+    std::vector<float> x, y, z;
+    explicit Columns(const structure::AtomTable& atoms) {
+        for (const structure::Atom& a : atoms) {
+            x.push_back(a.COORDS[0]);
+            y.push_back(a.COORDS[1]);
+            z.push_back(a.COORDS[2]);
+        }
+        // Whole batches may read past the chain: repeat its last atom.
+        for (int t = 0; t < RADIUSLANES && !atoms.empty(); ++t) x.push_back(x.back()), y.push_back(y.back()), z.push_back(z.back());
+    }
+    ChainColumns view() const { return {x.data(), y.data(), z.data()}; }
+};
+
+}  // namespace curvature::sweeps

@@ -337,9 +337,15 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
     int pendingCount = 0;
     // Inlined, so that it is built for the instruction set of each clone.
     auto proveTight = [&]() __attribute__((always_inline)) {
-        const LaneCoordinates P(chain, pending, pendingCount);
+        if (pendingCount <= 0) return;
+        // Spare lanes repeat the last quadruple.
+        for (int t = pendingCount; t < L; ++t) {
+            pending[t] = pending[pendingCount - 1];
+            pendingTau[t] = pendingTau[pendingCount - 1];
+        }
+        const LaneCoordinates P(chain, pending, L);
         VF tau;
-        for (int t = 0; t < L; ++t) tau[t] = pendingTau[t < pendingCount ? t : pendingCount - 1];
+        __builtin_memcpy(&tau, pendingTau, sizeof tau);
         const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau, P.x, P.y, P.z) > VF{};
         for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
@@ -376,7 +382,7 @@ void sphereSkipRow(const geometry::Vector3& A, const geometry::Vector3& B, const
             if (++pendingCount == L) proveTight();
         }
     }
-    if (pendingCount > 0) proveTight();
+    proveTight();
     for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
     rowMin = smallest;
 }

@@ -60,12 +60,7 @@ struct CircleRecords {
             bool separated = dk > 1 && dj > 1;
             std::vector<float>& mins = separated ? sepMin : mixMin;
             std::vector<std::int32_t>& combs = separated ? sepComb : mixComb;
-            for (int a : comb) {
-                if (mins[a - 1] == 0.0f || mins[a - 1] > R) {
-                    mins[a - 1] = R;
-                    for (int c = 0; c < 3; ++c) combs[(a - 1) * 3 + c] = comb[c];
-                }
-            }
+            for (int a : comb) offerMinimum<3>(mins[a - 1], &combs[static_cast<std::size_t>(a - 1) * 3], R, comb);
         }
     }
 };

@@ -169,7 +169,7 @@ void sphereSweepFast(const structure::AtomTable& atoms, SphereRecords& rec, floa
         return true;
     };
 
-    if (!sweepQuadruples(prune ? planSpherePruning(atoms, plan, rec.memory) : SpherePruning{})) {
+    if (!sweepQuadruples(prune ? planSpherePruning(atoms, columns.view(), plan, rec.memory) : SpherePruning{})) {
         out.prunedSweepFailed = true;
         sweepQuadruples(SpherePruning{});
     }

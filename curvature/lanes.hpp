@@ -51,6 +51,9 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 
 struct LaneCoordinates {
     VF x, y, z;
+    // Every lane: the one point.
+    explicit LaneCoordinates(const geometry::Vector3& point)
+        : x(broadcast(point[0])), y(broadcast(point[1])), z(broadcast(point[2])) {}
     // Lane t: the atom at position positions[t]; spare lanes repeat the last.
     LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
         for (int t = 0; t < L; ++t) {

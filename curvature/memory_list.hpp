@@ -2,6 +2,7 @@
 // larger entry or into the first empty slot (0.0), so equal radii keep the
 // order in which they were offered; the last entry drops out when full.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 namespace curvature {
@@ -20,6 +21,17 @@ inline void memoryInsert(float* radii, std::int32_t* combos, int memory, float R
         radii[p] = R;
         for (int c = 0; c < WIDTH; ++c) combos[p * WIDTH + c] = combination[c];
         return;
+    }
+}
+
+// A running minimum (0.0 = empty) and the combination that set it: replaced
+// only by a strictly smaller radius, so the first of equal radii stays. A
+// degenerate combination offers 0.0, which empties it.
+template <int WIDTH>
+inline void offerMinimum(float& value, std::int32_t* combo, float R, const std::int32_t* combination) {
+    if (value == 0.0f || value > R) {
+        value = R;
+        std::copy_n(combination, WIDTH, combo);
     }
 }
 

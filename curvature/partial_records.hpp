@@ -79,11 +79,7 @@ struct RunningMinima {
         : value(n, 0.0f), combo(static_cast<std::size_t>(n) * WIDTH, 0), emptied(n, 0) {}
 
     void offer(int atom, float R, bool degenerate, const std::int32_t* combination) {
-        float& v = value[atom - 1];
-        if (v == 0.0f || v > R) {
-            v = R;
-            std::copy_n(combination, WIDTH, &combo[static_cast<std::size_t>(atom - 1) * WIDTH]);
-        }
+        offerMinimum<WIDTH>(value[atom - 1], &combo[static_cast<std::size_t>(atom - 1) * WIDTH], R, combination);
         if (degenerate) emptied[atom - 1] = 1;
     }
 

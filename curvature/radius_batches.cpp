@@ -62,17 +62,7 @@ template <int N>
     return dead ? VF{} : sign * d;
 }
 
-// |P - Q|^2 as squaredDistance forms it: double terms, float running sum.
-[[gnu::always_inline]] inline VF distanceTo(const geometry::Vector3& P, VF qx, VF qy, VF qz) {
-    VD d0 = double(P[0]) - widen(qx), d1 = double(P[1]) - widen(qy), d2 = double(P[2]) - widen(qz);
-    VF sum = VF{};
-    sum = narrow(widen(sum) + d0 * d0);
-    sum = narrow(widen(sum) + d1 * d1);
-    sum = narrow(widen(sum) + d2 * d2);
-    return sum;
-}
-
-// The same for two atoms in every lane.
+// |P - Q|^2 as squaredDistance forms it (double terms, float running sum), lane by lane.
 [[gnu::always_inline]] inline VF distanceBetween(const LaneCoordinates& P, const LaneCoordinates& Q) {
     VD d0 = widen(P.x) - widen(Q.x), d1 = widen(P.y) - widen(Q.y), d2 = widen(P.z) - widen(Q.z);
     VF sum = VF{};
@@ -127,7 +117,8 @@ void circleRadii(const geometry::Vector3& A, const geometry::Vector3& B, const C
     cross = narrow(widen(cross) + W2 * W2);
 
     const VD D0 = widen(broadcast(squaredDistance(A, B)));
-    const VD D1 = widen(distanceTo(A, P.x, P.y, P.z)), D2 = widen(distanceTo(B, P.x, P.y, P.z));
+    const VD D1 = widen(distanceBetween(LaneCoordinates(A), P));
+    const VD D2 = widen(distanceBetween(LaneCoordinates(B), P));
     VF S1 = VF{};
     S1 = narrow(widen(S1) + D0 * D0);
     S1 = narrow(widen(S1) + D1 * D1);

@@ -6,7 +6,6 @@
 
 #include "curvature/chunks.hpp"
 #include "curvature/sphere_radius.hpp"
-#include "curvature/sweep_pieces.hpp"
 
 namespace curvature::sweeps {
 
@@ -20,10 +19,11 @@ constexpr int CEILINGWINDOW = 6;
 
 }  // namespace
 
-SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory) {
+SpherePruning planSpherePruning(const structure::AtomTable& atoms, const ChainColumns& chain, const HistogramPlan& plan,
+                                int memory) {
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
-    const ChainLimits limits = chainLimits(Columns(atoms).view(), n);
+    const ChainLimits limits = chainLimits(chain, n);
     if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || memory != MAXMEMORY ||
         !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
         return p;
@@ -72,15 +72,15 @@ bool repairNonlocalMinima(const structure::AtomTable& atoms, const std::vector<f
     out.repairedCombinations = work;
     runParallel(threads, static_cast<int>(suspects.size()), [&](int s) {
         const int a = suspects[s];
-        float best = 0.0f;
-        Quadruple bestQ{};
+        float& best = nonlocal.value[a - 1];
+        std::int32_t* bestCombination = &nonlocal.combo[static_cast<std::size_t>(a - 1) * 4];
+        best = 0.0f;
+        std::fill_n(bestCombination, 4, 0);
         quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) {
-            float R = sphereRadius(atoms[q[0] - 1].COORDS, atoms[q[1] - 1].COORDS, atoms[q[2] - 1].COORDS,
-                                   atoms[q[3] - 1].COORDS).R;
-            if (best == 0.0f || best > R) best = R, bestQ = q;
+            const float R = sphereRadius(atoms[q[0] - 1].COORDS, atoms[q[1] - 1].COORDS, atoms[q[2] - 1].COORDS,
+                                         atoms[q[3] - 1].COORDS).R;
+            offerMinimum<4>(best, bestCombination, R, q.data());
         });
-        nonlocal.value[a - 1] = best;
-        std::copy(bestQ.begin(), bestQ.end(), &nonlocal.combo[static_cast<std::size_t>(a - 1) * 4]);
     });
     return true;
 }

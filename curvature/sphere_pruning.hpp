@@ -25,7 +25,8 @@ struct SpherePruning {
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
 // cannot pay or cannot be proven.
-SpherePruning planSpherePruning(const structure::AtomTable& atoms, const HistogramPlan& plan, int memory);
+SpherePruning planSpherePruning(const structure::AtomTable& atoms, const ChainColumns& chain, const HistogramPlan& plan,
+                                int memory);
 
 // After a pruned sweep. A skipped quadruple is above the ceiling of each of
 // its atoms, hence above the atom's final 12th memory radius: it would never

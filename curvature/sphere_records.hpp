@@ -42,12 +42,8 @@ struct SphereRecords {
         if (l - i == 3) {
             offerConsecutive(i, R);
         } else {
-            for (int a : comb) {
-                if (nonlocalMin[a - 1] == 0.0f || nonlocalMin[a - 1] > R) {
-                    nonlocalMin[a - 1] = R;
-                    for (int c = 0; c < 4; ++c) nonlocalComb[(a - 1) * 4 + c] = comb[c];
-                }
-            }
+            for (int a : comb)
+                offerMinimum<4>(nonlocalMin[a - 1], &nonlocalComb[static_cast<std::size_t>(a - 1) * 4], R, comb);
         }
     }
 };

@@ -301,11 +301,11 @@ void sphereSkipMask(const geometry::Vector3& A, const geometry::Vector3& B, cons
                     const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
                     Certificate certificate) {
     const LaneCoordinates P(chain, firstLast, count);
+    // The limits of the atoms this call sees: its lanes and A, B, C.
     float x[L + 3], y[L + 3], z[L + 3];
     for (int t = 0; t < L; ++t) x[t] = P.x[t], y[t] = P.y[t], z[t] = P.z[t];
-    for (int m = 0; m < 3; ++m) x[L + m] = (m == 0 ? A : m == 1 ? B : C)[0];
-    for (int m = 0; m < 3; ++m) y[L + m] = (m == 0 ? A : m == 1 ? B : C)[1];
-    for (int m = 0; m < 3; ++m) z[L + m] = (m == 0 ? A : m == 1 ? B : C)[2];
+    const geometry::Vector3* fixed[3] = {&A, &B, &C};
+    for (int m = 0; m < 3; ++m) x[L + m] = (*fixed[m])[0], y[L + m] = (*fixed[m])[1], z[L + m] = (*fixed[m])[2];
     const ChainLimits limits = chainLimits(ChainColumns{x, y, z}, L + 3);
     VF tau;
     __builtin_memcpy(&tau, threshold, sizeof tau);

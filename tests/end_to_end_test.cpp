@@ -36,13 +36,18 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// One chain of the test data, listed alone, through both analyses.
+ProgramRun runBothAnalyses(WorkDir& w, const std::string& file) {
+    w.copyData(file, "source/" + file);
+    w.write("Source.ini", file + "\n");
+    return w.run("2\n2\n");
+}
+
 }  // namespace
 
 TEST(EndToEnd, WorkedFiveAtomChainWithCirclesAndSpheres) {
     WorkDir w;
-    w.copyData("five.dat", "source/five.dat");
-    w.write("Source.ini", "five.dat\n");
-    ProgramRun r = w.run("2\n2\n");
+    ProgramRun r = runBothAnalyses(w, "five.dat");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, dataFile("expected/five/console.txt"));
@@ -184,9 +189,7 @@ TEST(EndToEnd, MissingReportDirectoryStopsAfterCompleteEarlierReports) {
 
 TEST(EndToEnd, RealChainInvariants) {
     WorkDir w;
-    w.copyData("1l2yA.dat", "source/1l2yA.dat");
-    w.write("Source.ini", "1l2yA.dat\n");
-    ProgramRun r = w.run("2\n2\n");
+    ProgramRun r = runBothAnalyses(w, "1l2yA.dat");
     ASSERT_EQ(r.status, 0);
     const long n = 20;
     const long triples = n * (n - 1) * (n - 2) / 6, quadruples = triples * (n - 3) / 4;

@@ -20,7 +20,7 @@ sizes=("$@")
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
-bin="$root/build/driver/varnholt"
+bin="$root/build/bin/varnholt"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 data="${VARNHOLT_BENCH_DATA:-$root/../shared/data/bench}"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
-bin="$root/build/driver/varnholt"
+bin="$root/build/bin/varnholt"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,18 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "structure/atoms.hpp"
+#include "varnholt/chain.hpp"
 
 namespace adversarial {
 
 // Coordinates as the reader gives them: three decimals.
 inline float milli(double v) { return static_cast<float>(std::round(v * 1000.0) / 1000.0); }
 
-inline structure::AtomTable fromPoints(const std::vector<std::array<double, 3>>& pts) {
-    structure::AtomTable atoms;
+inline varnholt::Chain fromPoints(const std::vector<std::array<double, 3>>& pts) {
+    varnholt::Chain chain;
     int residue = 1;
-    for (const auto& p : pts) atoms.push_back({residue++, {milli(p[0]), milli(p[1]), milli(p[2])}, 'G'});
-    return atoms;
+    for (const auto& p : pts) chain.atoms.push_back({residue++, {milli(p[0]), milli(p[1]), milli(p[2])}, 'G'});
+    return chain;
 }
 
 // A deterministic self-avoiding-ish random walk of 3.8 A steps.
@@ -38,8 +38,8 @@ inline std::vector<std::array<double, 3>> walk(int n, std::uint32_t seed, double
 }
 
 // Named chains, each a few dozen atoms so the plain sweep stays quick.
-inline std::vector<std::pair<std::string, structure::AtomTable>> chains() {
-    std::vector<std::pair<std::string, structure::AtomTable>> out;
+inline std::vector<std::pair<std::string, varnholt::Chain>> chains() {
+    std::vector<std::pair<std::string, varnholt::Chain>> out;
     out.emplace_back("random walk", fromPoints(walk(34, 7)));
 
     // A walk on a cubic lattice: exactly coplanar and collinear combinations
@@ -91,7 +91,7 @@ inline std::vector<std::pair<std::string, structure::AtomTable>> chains() {
 
     // Squared distances overflow: radii that are not numbers.
     auto huge = fromPoints(walk(14, 3));
-    huge[6].COORDS = {3.0e19f, 3.0e19f, 1.0f};
+    huge.atoms[6].coords = {3.0e19f, 3.0e19f, 1.0f};
     out.emplace_back("overflowing coordinates", huge);
     return out;
 }

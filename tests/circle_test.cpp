@@ -1,18 +1,24 @@
+// The circle analysis: the radius of a triple, the records, the per-atom results, the histogram.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
+#include "analysis/atom_results.hpp"
+#include "analysis/circle_radius.hpp"
+#include "analysis/circle_records.hpp"
+#include "analysis/histogram_bin.hpp"
 #include "chains.hpp"
-#include "curvature/circle_radius.hpp"
-#include "curvature/circle_records.hpp"
-#include "curvature/distance.hpp"
-#include "curvature/histogram_bin.hpp"
-#include "curvature/results.hpp"
+#include "dialogue/console.hpp"
+#include "dialogue/console_lines.hpp"
+#include "varnholt/analysis.hpp"
 
-using namespace curvature;
-using V = geometry::Vector3;
+using namespace varnholt::analysis;
+using varnholt::Fit;
+using varnholt::NORADIUS;
+using V = Vector3;
 
 TEST(CircleRadius, WorkedTriangles) {
     EXPECT_EQ(circleRadius(V{0, 0, 0}, V{3, 0, 0}, V{0, 4, 0}).R, 2.5f);
@@ -37,19 +43,29 @@ TEST(CircleRadius, DegenerateTriples) {
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.R, 0.0f);
         if (c.kind == TripleKind::Problem) {
-            EXPECT_GT(r.CROSSSQ, 0.0f);
+            EXPECT_GT(r.crossSquared, 0.0f);
         }
     }
 }
 
-TEST(CircleAnalysis, ProblemTriplePrintsItsLinesInEachRun) {
-    structure::AtomTable atoms = chainOf({{0, 0, 0}, {100, 0, 0}, {200, 0.001f, 0}});
-    const std::string lines =
-        "   Problem with alpha carbons :          1,          2,          3\r\n"
-        "   Colinearity check dot product equals:      0.010\r\n \r\n";
-    EXPECT_EQ(runAnalysis(CIRCLES, 3, atoms, 0.0f).console, lines);
-    EXPECT_EQ(runAnalysis(CIRCLES, 3, atoms, 4.0f).console,
-              " Second run. Statistics running...\r\n \r\n \r\n" + lines);
+// The problem triple comes back once, in sweep order, and the dialogue names
+// it in the layout of its console.
+TEST(CircleAnalysis, ProblemTriplesAndTheirConsoleLines) {
+    varnholt::Chain chain = chainOf({{0, 0, 0}, {100, 0, 0}, {200, 0.001f, 0}, {300, 40, 0}});
+    for (varnholt::Engine engine : {varnholt::Engine::Plain, varnholt::Engine::Fast}) {
+        varnholt::Options options;
+        options.engine = engine;
+        varnholt::Result r = varnholt::analyse(chain, Fit::Circles, options);
+        ASSERT_EQ(r.problemTriples.size(), 1u);
+        EXPECT_EQ(r.counts.degenerate, 1);
+        std::string console;
+        dialogue::Console::get().redirect(&console, nullptr);
+        dialogue::problemTriples(r.problemTriples);
+        dialogue::Console::get().redirect(nullptr, nullptr);
+        EXPECT_EQ(console,
+                  "   Problem with alpha carbons :          1,          2,          3\r\n"
+                  "   Colinearity check dot product equals:      0.010\r\n \r\n");
+    }
 }
 
 TEST(MemoryList, InsertionKeepsOrderAndDropsTheLargest) {
@@ -66,53 +82,54 @@ TEST(MemoryList, InsertionKeepsOrderAndDropsTheLargest) {
 }
 
 TEST(CircleRecords, DegenerateTripleEmptiesTheClassMinimumOnly) {
-    CircleRecords rec(10, {});
+    CircleRecords rec(10);
     rec.offer(1, 3, 5, 4.2f, false);
     rec.offer(5, 7, 9, 0.0f, true);
-    EXPECT_EQ(rec.sepMin[4], 0.0f);
+    EXPECT_EQ(rec.separatedMin[4], 0.0f);
     rec.offer(5, 7, 10, 6.0f, false);
-    EXPECT_EQ(rec.sepMin[4], 6.0f);
-    EXPECT_EQ(rec.memR[4 * rec.memory], 4.2f);  // the memory list keeps the earlier radius
-    EXPECT_EQ(rec.memR[4 * rec.memory + 1], 6.0f);
+    EXPECT_EQ(rec.separatedMin[4], 6.0f);
+    EXPECT_EQ(rec.memoryRadii[4 * rec.memory], 4.2f);  // the memory list keeps the earlier radius
+    EXPECT_EQ(rec.memoryRadii[4 * rec.memory + 1], 6.0f);
 
     rec.offer(4, 5, 6, 3.0f, false);
     rec.offer(4, 5, 6, 0.0f, true);  // a degenerate consecutive triple empties local radius and minima
-    EXPECT_EQ(rec.local[4], 0.0f);
-    EXPECT_EQ(rec.consMin[3], 0.0f);
+    EXPECT_EQ(rec.localRadius[4], 0.0f);
+    EXPECT_EQ(rec.consecutiveMin[3], 0.0f);
 }
 
 TEST(CircleRecords, TiesKeepTheEarlierTriple) {
-    CircleRecords rec(8, {});
+    CircleRecords rec(8);
     rec.offer(1, 3, 5, 4.0f, false);
     rec.offer(1, 3, 7, 4.0f, false);
-    EXPECT_EQ(rec.sepComb[0 * 3 + 2], 5);
-    EXPECT_EQ(rec.memC[(0 * rec.memory + 0) * 3 + 2], 5);
-    EXPECT_EQ(rec.memC[(0 * rec.memory + 1) * 3 + 2], 7);
+    EXPECT_EQ(rec.separatedCombination[0 * 3 + 2], 5);
+    EXPECT_EQ(rec.memoryCombinations[(0 * rec.memory + 0) * 3 + 2], 5);
+    EXPECT_EQ(rec.memoryCombinations[(0 * rec.memory + 1) * 3 + 2], 7);
 }
 
 TEST(CircleResults, SelectionAmongTheClasses) {
-    CircleRecords rec(12, {});
+    CircleRecords rec(12);
     auto set = [&](int a, float cons, float sep, float mix) {
-        rec.consMin[a - 1] = cons, rec.sepMin[a - 1] = sep, rec.mixMin[a - 1] = mix;
-        rec.consStart[a - 1] = 7;
-        for (int c = 0; c < 3; ++c) rec.sepComb[(a - 1) * 3 + c] = 20 + c, rec.mixComb[(a - 1) * 3 + c] = 30 + c;
-        rec.local[a - 1] = 2.0f;
+        rec.consecutiveMin[a - 1] = cons, rec.separatedMin[a - 1] = sep, rec.mixedMin[a - 1] = mix;
+        rec.consecutiveStart[a - 1] = 7;
+        for (int c = 0; c < 3; ++c)
+            rec.separatedCombination[(a - 1) * 3 + c] = 20 + c, rec.mixedCombination[(a - 1) * 3 + c] = 30 + c;
+        rec.localRadius[a - 1] = 2.0f;
     };
     set(2, 4.1f, 3.9f, 3.9f);
     set(3, 0.0f, 5.0f, 4.0f);
     set(4, 3.0f, 5.0f, 4.0f);
     set(5, 0.0f, 0.0f, 0.0f);
     AtomResults r = circleResults(rec);
-    EXPECT_EQ(r.GLOBALRADIUS[1], 3.9f);
-    EXPECT_EQ(r.GLOBALCOMBINATION[1 * 3], 20);  // separated wins the tie with mixed
-    EXPECT_EQ(r.GLOBALRADIUS[2], 4.0f);
-    EXPECT_EQ(r.GLOBALCOMBINATION[2 * 3], 30);
-    EXPECT_EQ(r.FRATIO[2], 2.0f);               // NONLOCALMIN 4.0 over local 2.0
-    EXPECT_EQ(r.GLOBALCOMBINATION[3 * 3], 7);   // consecutive (7, 8, 9)
-    EXPECT_EQ(r.GLOBALCOMBINATION[3 * 3 + 2], 9);
-    EXPECT_EQ(r.GLOBALRADIUS[4], NORADIUS);     // all minima emptied: no radius
-    EXPECT_EQ(r.GLOBALCOMBINATION[4 * 3], 0);
-    EXPECT_EQ(r.FRATIO[4], 0.0f);
+    EXPECT_EQ(r.globalRadius[1], 3.9f);
+    EXPECT_EQ(r.globalCombination[1 * 3], 20);  // separated wins the tie with mixed
+    EXPECT_EQ(r.globalRadius[2], 4.0f);
+    EXPECT_EQ(r.globalCombination[2 * 3], 30);
+    EXPECT_EQ(r.fRatio[2], 2.0f);               // the non-local minimum 4.0 over local 2.0
+    EXPECT_EQ(r.globalCombination[3 * 3], 7);   // consecutive (7, 8, 9)
+    EXPECT_EQ(r.globalCombination[3 * 3 + 2], 9);
+    EXPECT_EQ(r.globalRadius[4], NORADIUS);     // all minima emptied: no radius
+    EXPECT_EQ(r.globalCombination[4 * 3], 0);
+    EXPECT_EQ(r.fRatio[4], 0.0f);
 }
 
 TEST(Histogram, BinsRelativeToTheThickness) {
@@ -126,33 +143,29 @@ TEST(Histogram, BinsRelativeToTheThickness) {
 
 TEST(CircleAnalysis, SmallChains) {
     // A zig-zag without degenerate triples.
-    structure::AtomTable five = chainOf({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.6f, 0.3f}, {8.7f, 4.1f, 1}, {9.5f, 7.9f, -1}});
-    structure::AtomTable three(five.begin(), five.begin() + 3), four(five.begin(), five.begin() + 4);
+    varnholt::Chain five = chainOf({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.6f, 0.3f}, {8.7f, 4.1f, 1}, {9.5f, 7.9f, -1}});
+    varnholt::Chain three = five, four = five;
+    three.atoms.resize(3);
+    four.atoms.resize(4);
+    EXPECT_THROW(varnholt::analyse(three, Fit::Circles), std::invalid_argument);
 
-    RunResult r3 = runAnalysis(CIRCLES, 3, three, 0.0f);
-    EXPECT_EQ(r3.LOCALRADIUS[0], 0.0f);
-    EXPECT_GT(r3.LOCALRADIUS[1], 0.0f);
-    EXPECT_EQ(r3.LOCALRADIUS[2], 0.0f);
-    for (int a = 1; a <= 3; ++a) {
-        EXPECT_EQ(r3.MEMORYRADII.at(a, 1), r3.LOCALRADIUS[1]);
-        EXPECT_EQ(r3.MEMORYRADII.at(a, 2), 0.0f);
-    }
-    EXPECT_EQ(r3.HISTOGRAM[0], -7);  // a first run leaves the histogram alone
-
-    RunResult r4 = runAnalysis(CIRCLES, 3, four, 0.0f);
+    varnholt::Result r4 = varnholt::analyse(four, Fit::Circles);
+    EXPECT_EQ(r4.memory, 4);
     for (int a = 1; a <= 4; ++a) {
-        EXPECT_GT(r4.MEMORYRADII.at(a, 3), 0.0f);
-        EXPECT_EQ(r4.MEMORYRADII.at(a, 4), 0.0f);
-        EXPECT_NE(r4.GLOBALRADIUS[a - 1], NORADIUS);
+        EXPECT_GT(r4.memoryRadius(a, 3), 0.0f);
+        EXPECT_EQ(r4.memoryRadius(a, 4), 0.0f);
+        EXPECT_EQ(r4.memoryCombination(a, 4)[0], 0);  // an empty slot holds no combination
+        EXPECT_NE(r4.globalRadius[a - 1], NORADIUS);
     }
 
-    RunResult r5 = runAnalysis(CIRCLES, 3, five, 0.0f);
-    for (int a = 1; a <= 5; ++a) EXPECT_GT(r5.MEMORYRADII.at(a, 5), 0.0f);
-    float thickness = *std::min_element(r5.GLOBALRADIUS.begin(), r5.GLOBALRADIUS.end());
-    RunResult s5 = runAnalysis(CIRCLES, 3, five, thickness);
-    EXPECT_EQ(s5.console, " Second run. Statistics running...\r\n \r\n \r\n");
-    EXPECT_GE(s5.HISTOGRAM[0], 1);
-    EXPECT_EQ(std::accumulate(s5.HISTOGRAM.begin(), s5.HISTOGRAM.end(), 0), 10);
-    EXPECT_EQ(s5.MEMORYRADII.values, r5.MEMORYRADII.values);  // both runs compute the same records
-    EXPECT_EQ(s5.GLOBALCOMBINATION, r5.GLOBALCOMBINATION);
+    varnholt::Result r5 = varnholt::analyse(five, Fit::Circles);
+    for (int a = 1; a <= 5; ++a) EXPECT_GT(r5.memoryRadius(a, 5), 0.0f);
+    EXPECT_EQ(r5.thickness, *std::min_element(r5.globalRadius.begin(), r5.globalRadius.end()));
+    EXPECT_EQ(r5.globalRadius[r5.thicknessAtom - 1], r5.thickness);
+    ASSERT_TRUE(r5.histogram.has_value());
+    EXPECT_GE((*r5.histogram)[0], 1);
+    EXPECT_EQ(std::accumulate(r5.histogram->begin(), r5.histogram->end(), 0), 10);
+    EXPECT_EQ(r5.counts.combinations, 10);
+    EXPECT_EQ(r5.counts.degenerate, 0);
+    EXPECT_TRUE(r5.problemTriples.empty());
 }

@@ -1,105 +1,132 @@
-// The fast engine against the plain sweep: every record, the histogram and
-// the console lines must agree exactly, for any number of threads.
+// The fast engine against the plain sweeps: every record, the histogram, the
+// problem triples and the counts must agree exactly, for any number of threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 #include "adversarial_chains.hpp"
-#include "chains.hpp"
-#include "curvature/distance.hpp"
-#include "driver/file_stages.hpp"
+#include "analysis/plain_sweeps.hpp"
+#include "engine/fast_sweeps.hpp"
 #include "program_data.hpp"
-#include "structure/import.hpp"
+#include "varnholt/analysis.hpp"
+#include "varnholt/coordinates_file.hpp"
+
+using varnholt::Fit;
 
 namespace {
-
-struct BothRuns {
-    RunResult first, statistics;
-};
-
-template <class Analysis>
-BothRuns bothRuns(Analysis analysis, int width, const structure::AtomTable& atoms, const char* engine,
-                  const char* threads) {
-    setenv("VARNHOLT_ENGINE", engine, 1);
-    setenv("VARNHOLT_THREADS", threads, 1);
-    BothRuns r;
-    r.first = runAnalysis(analysis, width, atoms, 0.0f);
-    float thickness = driver::smallestRadius(r.first.GLOBALRADIUS);
-    if (thickness > 0.0f && std::isfinite(thickness)) r.statistics = runAnalysis(analysis, width, atoms, thickness);
-    unsetenv("VARNHOLT_ENGINE");
-    unsetenv("VARNHOLT_THREADS");
-    return r;
-}
 
 // Bitwise, so that infinities and NaNs compare too.
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
-void expectSame(const RunResult& ref, const RunResult& fast, const std::string& what) {
-    EXPECT_EQ(ref.console, fast.console) << what;
-    EXPECT_EQ(ref.HISTOGRAM, fast.HISTOGRAM) << what;
-    EXPECT_TRUE(sameBits(ref.LOCALRADIUS, fast.LOCALRADIUS)) << what;
-    EXPECT_TRUE(sameBits(ref.GLOBALRADIUS, fast.GLOBALRADIUS)) << what;
-    EXPECT_TRUE(sameBits(ref.FRATIO, fast.FRATIO)) << what;
-    EXPECT_TRUE(sameBits(ref.GLOBALRATIO, fast.GLOBALRATIO)) << what;
-    EXPECT_EQ(ref.GLOBALCOMBINATION, fast.GLOBALCOMBINATION) << what;
-    EXPECT_TRUE(sameBits(ref.MEMORYRADII.values, fast.MEMORYRADII.values)) << what;
-    // A combination carries meaning only beside a filled slot.
-    const int w = ref.MEMORYCOMBINATIONS.width;
-    for (std::size_t s = 0; s < ref.MEMORYRADII.values.size(); ++s)
-        if (ref.MEMORYRADII.values[s] != 0.0f) {
-            for (int c = 0; c < w; ++c)
-                ASSERT_EQ(ref.MEMORYCOMBINATIONS.values[s * w + c], fast.MEMORYCOMBINATIONS.values[s * w + c])
-                    << what << " slot " << s;
-        }
+bool sameProblems(const std::vector<varnholt::ProblemTriple>& a, const std::vector<varnholt::ProblemTriple>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& p, const auto& q) {
+        return p.i == q.i && p.j == q.j && p.k == q.k && std::memcmp(&p.crossSquared, &q.crossSquared, 4) == 0;
+    });
 }
 
-void compareEngines(const std::string& name, const structure::AtomTable& atoms) {
-    BothRuns refC = bothRuns(curvature::CIRCLES, 3, atoms, "reference", "1");
-    BothRuns refS = bothRuns(curvature::SPHERES, 4, atoms, "reference", "1");
-    for (const char* threads : {"1", "2", "3", "8"}) {
-        BothRuns c = bothRuns(curvature::CIRCLES, 3, atoms, "fast", threads);
-        expectSame(refC.first, c.first, name + ", circles, first run, threads " + threads);
-        expectSame(refC.statistics, c.statistics, name + ", circles, statistics run, threads " + threads);
-        BothRuns s = bothRuns(curvature::SPHERES, 4, atoms, "fast", threads);
-        expectSame(refS.first, s.first, name + ", spheres, first run, threads " + threads);
-        expectSame(refS.statistics, s.statistics, name + ", spheres, statistics run, threads " + threads);
+void expectSame(const varnholt::Result& ref, const varnholt::Result& fast, const std::string& what) {
+    EXPECT_TRUE(sameProblems(ref.problemTriples, fast.problemTriples)) << what;
+    EXPECT_EQ(ref.histogram, fast.histogram) << what;
+    EXPECT_EQ(ref.counts.combinations, fast.counts.combinations) << what;
+    EXPECT_EQ(ref.counts.degenerate, fast.counts.degenerate) << what;
+    EXPECT_TRUE(sameBits({ref.thickness}, {fast.thickness})) << what;
+    EXPECT_EQ(ref.thicknessAtom, fast.thicknessAtom) << what;
+    EXPECT_TRUE(sameBits(ref.localRadius, fast.localRadius)) << what;
+    EXPECT_TRUE(sameBits(ref.globalRadius, fast.globalRadius)) << what;
+    EXPECT_TRUE(sameBits(ref.fRatio, fast.fRatio)) << what;
+    EXPECT_TRUE(sameBits(ref.globalRatio, fast.globalRatio)) << what;
+    EXPECT_EQ(ref.globalCombination, fast.globalCombination) << what;
+    EXPECT_TRUE(sameBits(ref.memoryRadii, fast.memoryRadii)) << what;
+    EXPECT_EQ(ref.memoryCombinations, fast.memoryCombinations) << what;
+}
+
+varnholt::Result analyse(const varnholt::Chain& chain, Fit fit, varnholt::Engine engine, int threads) {
+    varnholt::Options options;
+    options.engine = engine;
+    options.threads = threads;
+    return varnholt::analyse(chain, fit, options);
+}
+
+// The statistics run of the fast engine usually reuses the first run's
+// sweep; a sweep against a given thickness is checked here on its own.
+void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thickness, int threads,
+                               const std::string& what) {
+    namespace A = varnholt::analysis;
+    namespace E = varnholt::engine;
+    const int n = static_cast<int>(chain.atoms.size());
+    varnholt::Histogram plain{};
+    A::SweepLog log;
+    E::SweepOutcome out;
+    E::ProgressMeter meter({});
+    auto rowDone = [](std::int64_t) {};
+    if (fit == Fit::Circles) {
+        A::CircleRecords a(n), b(n);
+        A::circleSweepPlain(chain.atoms, a, &plain, thickness, log, rowDone);
+        E::circleSweepFast(chain.atoms, b, thickness, threads, out, meter);
+        EXPECT_TRUE(out.irregular || (sameBits(a.memoryRadii, b.memoryRadii) &&
+                                      sameBits(a.separatedMin, b.separatedMin) && sameBits(a.mixedMin, b.mixedMin)))
+            << what;
+    } else {
+        A::SphereRecords a(n), b(n);
+        A::sphereSweepPlain(chain.atoms, a, &plain, thickness, log, rowDone);
+        E::sphereSweepFast(chain.atoms, b, thickness, threads, out, true, meter);
+        EXPECT_TRUE(out.irregular ||
+                    (sameBits(a.memoryRadii, b.memoryRadii) && sameBits(a.nonlocalMin, b.nonlocalMin)))
+            << what;
+    }
+    if (!out.irregular) {
+        EXPECT_EQ(plain, out.tally.counts) << what;
     }
 }
+
+class EngineDifferential : public ::testing::TestWithParam<int> {
+protected:
+    void compareEngines(const std::string& name, const varnholt::Chain& chain) {
+        const int threads = GetParam();
+        for (Fit fit : {Fit::Circles, Fit::Spheres}) {
+            const std::string what = name + (fit == Fit::Circles ? ", circles" : ", spheres") + ", threads " +
+                                     std::to_string(threads);
+            const varnholt::Result ref = analyse(chain, fit, varnholt::Engine::Plain, 1);
+            expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, threads), what);
+            if (ref.hasThickness()) expectSameStatisticsSweep(chain, fit, ref.thickness, threads, what);
+        }
+    }
+};
 
 }  // namespace
 
-TEST(EngineDifferential, RealChains) {
+TEST_P(EngineDifferential, RealChains) {
     for (const char* file : {"1l2yA.dat", "1lcdA.hlx"}) {
-        structure::AtomTable atoms;
-        std::string type;
-        float res;
-        ASSERT_TRUE(structure::IMPORT(testDataPath(file), atoms, type, res));
-        compareEngines(file, atoms);
+        std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(testDataPath(file));
+        ASSERT_TRUE(chain.has_value());
+        compareEngines(file, *chain);
     }
 }
 
-TEST(EngineDifferential, AdversarialChains) {
-    for (const auto& [name, atoms] : adversarial::chains()) compareEngines(name, atoms);
+TEST_P(EngineDifferential, AdversarialChains) {
+    for (const auto& [name, chain] : adversarial::chains()) compareEngines(name, chain);
 }
 
-TEST(EngineDifferential, AdversarialChainsReallyAreAdversarial) {
+INSTANTIATE_TEST_SUITE_P(Threads, EngineDifferential, ::testing::Values(1, 2, 3, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST(EngineDifferentialChains, AdversarialChainsReallyAreAdversarial) {
     auto chains = adversarial::chains();
     auto find = [&](const std::string& name) {
-        return *std::find_if(chains.begin(), chains.end(), [&](const auto& c) { return c.first == name; });
+        return std::find_if(chains.begin(), chains.end(), [&](const auto& c) { return c.first == name; })->second;
     };
-    BothRuns problems = bothRuns(curvature::CIRCLES, 3, find("problem triples").second, "reference", "1");
-    EXPECT_NE(problems.first.console.find("Problem with alpha carbons"), std::string::npos);
-    BothRuns huge = bothRuns(curvature::CIRCLES, 3, find("overflowing coordinates").second, "reference", "1");
-    EXPECT_TRUE(std::any_of(huge.first.MEMORYRADII.values.begin(), huge.first.MEMORYRADII.values.end(),
-                            [](float r) { return std::isnan(r); }));
-    BothRuns lattice = bothRuns(curvature::SPHERES, 4, find("lattice walk").second, "reference", "1");
-    float thickness = driver::smallestRadius(lattice.first.GLOBALRADIUS);
-    float smallest = *std::min_element(lattice.first.MEMORYRADII.values.begin(),
-                                       lattice.first.MEMORYRADII.values.end(),
+    const varnholt::Engine plain = varnholt::Engine::Plain;
+    EXPECT_FALSE(analyse(find("problem triples"), Fit::Circles, plain, 1).problemTriples.empty());
+    const varnholt::Result huge = analyse(find("overflowing coordinates"), Fit::Circles, plain, 1);
+    EXPECT_TRUE(std::any_of(huge.memoryRadii.begin(), huge.memoryRadii.end(), [](float r) { return std::isnan(r); }));
+    const varnholt::Result lattice = analyse(find("lattice walk"), Fit::Spheres, plain, 1);
+    EXPECT_GT(lattice.counts.degenerate, 0);
+    float smallest = *std::min_element(lattice.memoryRadii.begin(), lattice.memoryRadii.end(),
                                        [](float a, float b) { return (a == 0 ? 1e30f : a) < (b == 0 ? 1e30f : b); });
-    EXPECT_LT(smallest, thickness);  // radii below the thickness: emptied minima
+    EXPECT_LT(smallest, lattice.thickness);  // radii below the thickness: emptied minima
+    EXPECT_FALSE(analyse(find("straight line"), Fit::Spheres, plain, 1).hasThickness());
 }

@@ -1,12 +1,13 @@
+// Free-form console answers: integers and texts.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
 
-#include "textio/free_form.hpp"
+#include "dialogue/free_form.hpp"
 
 namespace {
-textio::LineSource linesOf(std::vector<std::string> lines) {
+dialogue::LineSource linesOf(std::vector<std::string> lines) {
     auto shared = std::make_shared<std::vector<std::string>>(std::move(lines));
     auto next = std::make_shared<std::size_t>(0);
     return [shared, next]() -> std::optional<std::string> {
@@ -17,7 +18,7 @@ textio::LineSource linesOf(std::vector<std::string> lines) {
 }  // namespace
 
 TEST(FreeForm, IntegerAnswers) {
-    using textio::FreeStatus;
+    using dialogue::FreeStatus;
     struct Case {
         std::vector<std::string> lines;
         FreeStatus status;
@@ -31,7 +32,7 @@ TEST(FreeForm, IntegerAnswers) {
         {{"", ""}, FreeStatus::EndOfInput, 0},
     };
     for (const Case& c : cases) {
-        textio::FreeInteger r = textio::readFreeInteger(linesOf(c.lines));
+        dialogue::FreeInteger r = dialogue::readFreeInteger(linesOf(c.lines));
         EXPECT_EQ(r.status, c.status) << c.lines.back();
         if (c.status == FreeStatus::Value) {
             EXPECT_EQ(r.value, c.value) << c.lines.back();
@@ -50,9 +51,9 @@ TEST(FreeForm, TextAnswers) {
         {"'it''s'", "it's        "},
     };
     for (const Case& c : cases) {
-        textio::FreeText r = textio::readFreeText(linesOf({c.line}), 12);
-        ASSERT_EQ(r.status, textio::FreeStatus::Value) << c.line;
+        dialogue::FreeText r = dialogue::readFreeText(linesOf({c.line}), 12);
+        ASSERT_EQ(r.status, dialogue::FreeStatus::Value) << c.line;
         EXPECT_EQ(r.value, c.value) << c.line;
     }
-    EXPECT_EQ(textio::readFreeText(linesOf({"/"}), 12).status, textio::FreeStatus::NoValue);
+    EXPECT_EQ(dialogue::readFreeText(linesOf({"/"}), 12).status, dialogue::FreeStatus::NoValue);
 }

@@ -7,5 +7,5 @@ bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target varnholt
 cd examples
-printf '2\n2\n' | ../build/driver/varnholt
+printf '2\n2\n' | ../build/bin/varnholt
 echo "Reports written below examples/results/."

@@ -1,0 +1,42 @@
+// Reading the VARNHOLT_* variables, and the statistics lines they ask for.
+#include "dialogue/engine_settings.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dialogue {
+
+namespace {
+bool is(const char* name, const char* value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strcmp(v, value) == 0;
+}
+}  // namespace
+
+EngineSettings engineSettingsFromEnvironment() {
+    EngineSettings s;
+    if (is("VARNHOLT_ENGINE", "reference") || is("VARNHOLT_ENGINE", "plain"))
+        s.options.engine = varnholt::Engine::Plain;
+    s.options.pruning = !is("VARNHOLT_PRUNING", "off");
+    s.statistics = is("VARNHOLT_STATS", "1");
+    if (const char* threads = std::getenv("VARNHOLT_THREADS")) {
+        int n = std::atoi(threads);
+        if (n >= 1 && n <= 1024) s.options.threads = n;
+    }
+    return s;
+}
+
+void printEngineStatistics(const varnholt::Result& r) {
+    const double combinations = double(r.counts.combinations);
+    std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%)\n",
+                 r.fit == varnholt::Fit::Circles ? "circle" : "sphere", combinations,
+                 static_cast<long long>(r.counts.skipped),
+                 combinations > 0 ? 100.0 * double(r.counts.skipped) / combinations : 0.0);
+    if (r.engineNotes.repairedAtoms > 0)
+        std::fprintf(stderr, "varnholt: non-local minima of %d atoms computed again (%lld combinations)\n",
+                     r.engineNotes.repairedAtoms, static_cast<long long>(r.engineNotes.repairedCombinations));
+    if (r.engineNotes.prunedSweepRepeated) std::fprintf(stderr, "varnholt: the pruned sweep was repeated in full\n");
+}
+
+}  // namespace dialogue

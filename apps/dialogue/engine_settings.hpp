@@ -1,0 +1,19 @@
+// The analysis options from the environment: VARNHOLT_ENGINE=plain (or reference)
+// for the plain sweeps, VARNHOLT_THREADS, VARNHOLT_PRUNING=off, and
+// VARNHOLT_STATS=1 for what the fast engine skipped, on stderr.
+#pragma once
+#include "varnholt/analysis.hpp"
+
+namespace dialogue {
+
+struct EngineSettings {
+    varnholt::Options options;
+    bool statistics = false;
+};
+
+EngineSettings engineSettingsFromEnvironment();
+
+// The VARNHOLT_STATS lines of one analysis, on stderr.
+void printEngineStatistics(const varnholt::Result& result);
+
+}  // namespace dialogue

@@ -1,0 +1,86 @@
+// The per-file stages and their console lines, in the order the dialogue program defines.
+#include "dialogue/file_stages.hpp"
+
+#include "dialogue/console.hpp"
+#include "dialogue/console_lines.hpp"
+#include "dialogue/dialogue.hpp"
+#include "varnholt/coordinates_file.hpp"
+#include "varnholt/reports.hpp"
+
+namespace dialogue {
+
+namespace {
+
+// One console line saying why (part of) a file gets no report, and the run goes on.
+void skip(std::string_view what, std::string_view file, std::string_view reason) {
+    Console& con = Console::get();
+    con.line(" -> No " + std::string(what) + " for " + std::string(file) + ": " + std::string(reason));
+    con.emptyLine();
+}
+
+std::string trimmed(const std::string& entry) { return entry.substr(0, entry.find_last_not_of(' ') + 1); }
+
+// The two analysis runs with their console lines, then the reports. The
+// runs compute the same records, so the problem triples of the first run
+// are named again in the statistics run.
+void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string& entry, const std::string& listed,
+              const std::string& CLASSTAG, const EngineSettings& engine) {
+    const bool spheres = fit == varnholt::Fit::Spheres;
+    const varnholt::Result result = varnholt::analyse(chain, fit, engine.options);
+    if (engine.statistics) printEngineStatistics(result);
+    problemTriples(result.problemTriples);
+    Console& con = Console::get();
+    if (spheres) con.line("First run successfully completed...");
+    const std::string reportName = spheres ? "sphere report" : "circle report";
+    // Without a positive finite thickness a statistics run has no reference.
+    if (!result.hasThickness()) {
+        skip(reportName, listed, "no atom has a radius (every combination through it is degenerate).");
+        return;
+    }
+    statisticsPreamble();
+    problemTriples(result.problemTriples);
+    varnholt::writeReports(varnholt::reportPaths(entry, fit, CLASSTAG), chain, result);
+    con.line(varnholt::verdictLine(result));
+    con.emptyLine();
+}
+
+}  // namespace
+
+void processFile(const std::string& entry, std::int32_t FITOPTION, const EngineSettings& engine) {
+    Console& con = Console::get();
+    con.line(" Processing now file " + entry);
+    con.emptyLine();
+
+    const std::string listed = trimmed(entry);
+    std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(std::string(SOURCEDIR) + "/" + entry);
+    if (!chain) {
+        con.line("This is not an atom coordinates file");
+        skip("report", listed, "it is not an atom coordinates file.");
+        return;
+    }
+    const int NATOMS = static_cast<int>(chain->atoms.size());
+    const int fewestForCircles = varnholt::fewestAtoms(varnholt::Fit::Circles);
+    if (NATOMS < fewestForCircles) {
+        skip("report", listed,
+             "it holds " + std::to_string(NATOMS) + " atoms; circles need at least " +
+                 std::to_string(fewestForCircles) + ".");
+        return;
+    }
+    if (!varnholt::hasRoomForExtension(entry)) {
+        skip("report", listed, "the name needs a \".\" among its first 9 characters to make the report names.");
+        return;
+    }
+    const std::string CLASSTAG = varnholt::structureClass(entry);
+    runStage(varnholt::Fit::Circles, *chain, entry, listed, CLASSTAG, engine);
+    if (FITOPTION != 2) return;
+    const int fewestForSpheres = varnholt::fewestAtoms(varnholt::Fit::Spheres);
+    if (NATOMS < fewestForSpheres) {
+        skip("sphere report", listed,
+             "it holds " + std::to_string(NATOMS) + " atoms; spheres need at least " +
+                 std::to_string(fewestForSpheres) + ".");
+        return;
+    }
+    runStage(varnholt::Fit::Spheres, *chain, entry, listed, CLASSTAG, engine);
+}
+
+}  // namespace dialogue

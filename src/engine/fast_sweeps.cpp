@@ -1,0 +1,196 @@
+// The fast circle and sphere sweeps: pieces on worker threads, merged in order.
+#include "engine/fast_sweeps.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "analysis/circle_radius.hpp"
+#include "analysis/sphere_radius.hpp"
+#include "engine/kernels/radius_batches.hpp"
+#include "engine/parallel.hpp"
+#include "engine/pruning/certificates.hpp"
+#include "engine/pruning/nonlocal_repair.hpp"
+#include "engine/pruning/pruning_plan.hpp"
+#include "engine/sphere_rows.hpp"
+#include "engine/sweep_pieces.hpp"
+
+namespace varnholt::engine {
+
+namespace {
+
+constexpr int PIECESPERTHREAD = 6;
+
+float smallestNonEmpty(const std::vector<float>& values) {
+    float best = 0.0f;
+    for (float v : values)
+        if (v != 0.0f && (best == 0.0f || v < best)) best = v;
+    return best;
+}
+
+HistogramPlan planFor(float thickness, float bound) {
+    if (thickness != 0.0f) return {HistogramPlan::Exact, thickness};
+    if (bound > 0.0f) return {HistogramPlan::Bounded, bound};
+    return {};
+}
+
+}  // namespace
+
+float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
+float thicknessBound(const SphereRecords& rec) { return smallestNonEmpty(rec.localRadius); }
+
+void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
+                     SweepOutcome& out, ProgressMeter& meter) {
+    const int n = rec.natoms;
+    // The consecutive triples first, in sweep order: local radii and
+    // consecutive minima depend on nothing else, and bound the thickness.
+    for (int s = 1; s <= n - 2; ++s)
+        rec.offerConsecutive(s, analysis::circleRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords).R);
+    const HistogramPlan plan = out.plan = planFor(thickness, thicknessBound(rec));
+
+    const std::vector<Chunk> chunks = planChunks(
+        1, n - 2, [n](int i) { return double(n - i) * (n - i - 1) / 2.0; }, threads * PIECESPERTHREAD);
+    std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, rec.memory));
+    std::atomic<std::int64_t> keptTotal{0};
+
+    const PaddedColumns columns(atoms);
+    runParallel(
+        threads, static_cast<int>(chunks.size()),
+        [&](int c) {
+            CirclePiece& piece = pieces[c];
+            WorkTally work(meter);
+            float R[RADIUSLANES], cross[RADIUSLANES];
+            std::int32_t kind[RADIUSLANES];
+            for (int i = chunks[c].first; i <= chunks[c].last; ++i)
+                for (int j = i + 1; j <= n - 1; ++j) {
+                    if (work.stopped()) return;
+                    for (int k0 = j + 1; k0 <= n; k0 += RADIUSLANES) {
+                        const int count = std::min(RADIUSLANES, n - k0 + 1);
+                        circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R, kind,
+                                    cross);
+                        for (int t = 0; t < count; ++t) {
+                            const int k = k0 + t;
+                            const std::int32_t comb[3] = {i, j, k};
+                            if (kind[t] == 2) piece.problems.push_back({i, j, k, cross[t]});
+                            const bool degenerate = kind[t] != 0;
+                            if (degenerate)
+                                ++piece.degenerate;
+                            else
+                                piece.takeRadius(plan, R[t], comb, keptTotal);
+                            if (k - i == 2) continue;  // consecutive: done above
+                            RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
+                            for (int a : comb) mins.offer(a, R[t], degenerate, comb);
+                        }
+                    }
+                    work.add(n - j);
+                }
+        },
+        meter);
+
+    CirclePiece merged(n, rec.memory);
+    for (CirclePiece& piece : pieces) {
+        merged.mergeLater(piece);
+        merged.separated.mergeLater(piece.separated);
+        merged.mixed.mergeLater(piece.mixed);
+        out.problems.insert(out.problems.end(), piece.problems.begin(), piece.problems.end());
+    }
+    merged.handOver(rec.memoryRadii, rec.memoryCombinations, out, keptTotal);
+    rec.separatedMin = std::move(merged.separated.value);
+    rec.separatedCombination = std::move(merged.separated.combo);
+    rec.mixedMin = std::move(merged.mixed.value);
+    rec.mixedCombination = std::move(merged.mixed.combo);
+}
+
+void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
+                     SweepOutcome& out, bool prune, ProgressMeter& meter) {
+    const int n = rec.natoms;
+    for (int s = 1; s <= n - 3; ++s)
+        rec.offerConsecutive(s, analysis::sphereRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords,
+                                                       atoms[s + 2].coords)
+                                    .R);
+    const HistogramPlan plan = out.plan = planFor(thickness, thicknessBound(rec));
+
+    const std::vector<Chunk> chunks = planChunks(
+        1, n - 3, [n](int i) { return double(n - i) * (n - i - 1) * (n - i - 2) / 6.0; },
+        threads * PIECESPERTHREAD);
+    const PaddedColumns columns(atoms);
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // The quadruples that are not consecutive in every respect but the local
+    // radii; false when a pruned sweep cannot show that what it skipped
+    // changed nothing (the records are then left as they were).
+    auto sweepQuadruples = [&](const SpherePruning& pruning) {
+        std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, rec.memory));
+        std::atomic<std::int64_t> keptTotal{0};
+        runParallel(
+            threads, static_cast<int>(chunks.size()),
+            [&](int c) {
+                SpherePiece& piece = pieces[c];
+                WorkTally work(meter);
+                SphereRows rows(n, columns.view(), plan, piece, keptTotal);
+                std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
+                for (int i = chunks[c].first; i <= chunks[c].last; ++i)
+                    for (int j = i + 1; j <= n - 2; ++j) {
+                        if (work.stopped()) return;
+                        for (int k = j + 1; k <= n - 1; ++k) {
+                            // Skipped: proven non-degenerate with a radius in the last
+                            // bin and above the ceilings of its four atoms.
+                            const float rowCeilingAbove =
+                                pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
+                                                            pruning.ceilingAbove[k - 1]})
+                                                : inf;
+                            SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
+                            if (row.pruned) {
+                                const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove,
+                                                      pruning.ceilingAbove.data(),
+                                                      j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
+                                sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                                              columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
+                                              row.least);
+                            }
+                            for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
+                                const int count = std::min(RADIUSLANES, n - l0 + 1);
+                                const std::uint32_t lanes = (1u << count) - 1;
+                                const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
+                                const int skippedHere = std::popcount(skipMask);
+                                for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1)
+                                    rows.compute(row, l0 + std::countr_zero(m));
+                                piece.tally.counts[199] += skippedHere;
+                                piece.pruned += skippedHere;
+                            }
+                            rows.close(row);
+                        }
+                        work.add(std::int64_t(n - j) * (n - j - 1) / 2);
+                    }
+                rows.finish();
+            },
+            meter);
+
+        SpherePiece merged(n, rec.memory);
+        std::int64_t skipped = 0;
+        for (SpherePiece& piece : pieces) {
+            merged.mergeLater(piece);
+            merged.mergeSkippedLater(piece);
+            merged.nonlocal.mergeLater(piece.nonlocal);
+            skipped += piece.pruned;
+        }
+        if (pruning.enabled && !merged.irregular &&
+            !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads, out,
+                                  meter))
+            return false;
+        merged.handOver(rec.memoryRadii, rec.memoryCombinations, out, keptTotal);
+        rec.nonlocalMin = std::move(merged.nonlocal.value);
+        rec.nonlocalCombination = std::move(merged.nonlocal.combo);
+        out.skipped = skipped;
+        return true;
+    };
+
+    if (!sweepQuadruples(prune ? planSpherePruning(atoms, columns.view(), plan, rec.memory) : SpherePruning{})) {
+        out.prunedSweepFailed = true;
+        meter.expect(std::int64_t(double(n) * (n - 1) * (n - 2) * (n - 3) / 24));
+        sweepQuadruples(SpherePruning{});
+    }
+}
+
+}  // namespace varnholt::engine

@@ -1,0 +1,39 @@
+// The fast engine: the sweep split by outer index over worker threads, the
+// pieces merged in order, local radii and consecutive minima from a short
+// sequential pass over the consecutive combinations. Its records equal those
+// of the plain sweeps (analysis/plain_sweeps.hpp), bit for bit.
+#pragma once
+#include <vector>
+
+#include "analysis/circle_records.hpp"
+#include "analysis/sphere_records.hpp"
+#include "engine/progress_meter.hpp"
+#include "engine/sweep_outcome.hpp"
+#include "varnholt/chain.hpp"
+
+namespace varnholt::engine {
+
+using analysis::CircleRecords;
+using analysis::SphereRecords;
+
+// Spheres may skip quadruples proven to change nothing but the count of the
+// last bin (`prune`); when the merged records cannot rule out that a skipped
+// one mattered, the quadruples are swept again in full and prunedSweepFailed
+// says so.
+// thickness = 0.0 (a first run): the histogram is counted against the bound
+// of the thickness from the consecutive combinations (Bounded), or not at
+// all when there is no bound. Otherwise it is counted exactly.
+// The meter counts the combinations swept; Cancelled is thrown when its
+// callback asks to stop.
+void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
+                     SweepOutcome& out, ProgressMeter& meter);
+void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
+                     SweepOutcome& out, bool prune, ProgressMeter& meter);
+
+// The smallest non-empty consecutive minimum (circles) or local radius
+// (spheres): every atom's global radius is at most its own, so their
+// smallest, the thickness, is at most this. 0.0 when there is none.
+float thicknessBound(const CircleRecords& rec);
+float thicknessBound(const SphereRecords& rec);
+
+}  // namespace varnholt::engine

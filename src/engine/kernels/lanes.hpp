@@ -1,0 +1,81 @@
+// Vector lanes for the batch kernels: RADIUSLANES values side by side, which
+// the compiler maps to the widest registers of the instruction set it builds
+// for. Only for the kernel files, which are built once per instruction set
+// (VARNHOLT_DISPATCH) with the vectoriser on.
+#pragma once
+#include <cstdint>
+
+#include "analysis/geometry.hpp"
+#include "engine/kernels/chain_columns.hpp"
+
+// Built once per instruction set; the best one for the machine is chosen when
+// the program starts.
+#ifdef VARNHOLT_BASELINE_ONLY
+#define VARNHOLT_DISPATCH
+#else
+#define VARNHOLT_DISPATCH __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+
+namespace varnholt::engine::lanes {
+
+constexpr int L = RADIUSLANES;
+
+typedef float VF __attribute__((vector_size(4 * L)));
+typedef std::int32_t VI __attribute__((vector_size(4 * L)));
+typedef double VD __attribute__((vector_size(8 * L)));
+typedef std::int64_t VL __attribute__((vector_size(8 * L)));
+
+[[gnu::always_inline]] inline VF broadcast(float v) { return VF{} + v; }
+[[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
+[[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
+// A lane mask as plain integers (-1 or 0), so that it can be combined.
+#define MASK(condition) ((condition) ? ::varnholt::engine::lanes::VI{} - 1 : ::varnholt::engine::lanes::VI{})
+
+[[gnu::always_inline]] inline VF magnitude(VF v) { return reinterpret_cast<VF>(reinterpret_cast<VI>(v) & 0x7fffffff); }
+[[gnu::always_inline]] inline VF maxF(VF a, VF b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline VF minF(VF a, VF b) { return a < b ? a : b; }
+
+// The float square root is the correctly rounded double root rounded to
+// float (the double has more than twice the float's digits).
+[[gnu::always_inline]] inline VF squareRoots(VF v) {
+    VF r;
+    for (int t = 0; t < L; ++t) r[t] = __builtin_sqrtf(v[t]);
+    return r;
+}
+
+// Lane t set where mask lane t is.
+[[gnu::always_inline]] inline std::uint32_t bitsOf(VI mask) {
+    std::uint32_t bits = 0;
+    for (int t = 0; t < L; ++t) bits |= std::uint32_t(mask[t] & 1) << t;
+    return bits;
+}
+
+struct LaneCoordinates {
+    VF x, y, z;
+    // Every lane: the one point.
+    explicit LaneCoordinates(const analysis::Vector3& point)
+        : x(broadcast(point[0])), y(broadcast(point[1])), z(broadcast(point[2])) {}
+    // Lane t: the atom at position positions[t]; spare lanes repeat the last.
+    LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
+        for (int t = 0; t < L; ++t) {
+            int u = positions[t < count ? t : count - 1] - 1;
+            x[t] = chain.x[u], y[t] = chain.y[u], z[t] = chain.z[u];
+        }
+    }
+    // Lane t: the atom at position firstLast + t; spare lanes past `count`
+    // repeat the last.
+    LaneCoordinates(const ChainColumns& chain, int firstLast, int count) {
+        if (count == L) {
+            __builtin_memcpy(&x, chain.x + (firstLast - 1), sizeof x);
+            __builtin_memcpy(&y, chain.y + (firstLast - 1), sizeof y);
+            __builtin_memcpy(&z, chain.z + (firstLast - 1), sizeof z);
+            return;
+        }
+        for (int t = 0; t < L; ++t) {
+            int u = firstLast - 1 + (t < count ? t : count - 1);
+            x[t] = chain.x[u], y[t] = chain.y[u], z[t] = chain.z[u];
+        }
+    }
+};
+
+}  // namespace varnholt::engine::lanes

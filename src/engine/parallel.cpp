@@ -1,0 +1,78 @@
+// Chunks of equal cost and the worker threads that run them.
+#include "engine/parallel.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace varnholt::engine {
+
+std::vector<Chunk> planChunks(int first, int last, const std::function<double(int)>& cost, int pieces) {
+    std::vector<Chunk> chunks;
+    if (last < first) return chunks;
+    double total = 0.0;
+    for (int i = first; i <= last; ++i) total += cost(i);
+    const double target = total / std::max(pieces, 1);
+    double acc = 0.0;
+    int start = first;
+    for (int i = first; i <= last; ++i) {
+        acc += cost(i);
+        if (acc >= target || i == last) {
+            chunks.push_back({start, i});
+            start = i + 1;
+            acc = 0.0;
+        }
+    }
+    return chunks;
+}
+
+int workerThreads(int requested) {
+    if (requested > 0) return requested;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+void runParallel(int threads, int count, const std::function<void(int)>& task, ProgressMeter& meter) {
+    threads = std::max(1, std::min(threads, count));
+    if (threads == 1 && !meter.wanted()) {
+        for (int t = 0; t < count && !meter.stopped(); ++t) task(t);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable allDone;
+    int running = threads;
+    auto worker = [&] {
+        for (int t = next++; t < count; t = next++) {
+            if (meter.stopped()) break;
+            try {
+                task(t);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!failure) failure = std::current_exception();
+                next = count;
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        if (--running == 0) allDone.notify_one();
+    };
+    std::vector<std::thread> pool;
+    for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!allDone.wait_for(hold, std::chrono::milliseconds(20), [&] { return running == 0; })) {
+            hold.unlock();
+            meter.report();
+            hold.lock();
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+    meter.throwIfStopped();
+}
+
+}  // namespace varnholt::engine

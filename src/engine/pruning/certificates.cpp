@@ -1,0 +1,390 @@
+// The certificates of certificates.hpp, evaluated in float for 8 quadruples
+// of a row at once. Every float operation errs by at most u = 2^-24
+// relative; each quantity below is pushed by an explicit margin to the side
+// where it can only make the test harder.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/kernels/lanes.hpp"
+#include "engine/pruning/certificates.hpp"
+
+namespace varnholt::engine {
+
+using namespace lanes;
+
+namespace {
+
+// The constants of the argument.
+struct EliminationBounds {
+    double gamma4, gamma5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
+    EliminationBounds() {
+        const double u = 0x1p-24, uop = 1.01 * u;
+        const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
+        auto gamma = [&](int n) { return n * uop / (1 - n * uop); };
+        // The bound of |L||U| in scaled units: sum over the steps of the
+        // growth of the pivot rows. A matrix without negative entries grows
+        // by at most lambda in its first step.
+        auto eta = [&](int n, bool nonnegative) {
+            const double growth =
+                nonnegative ? 1 + lambda * (1 + uop) * (std::pow(g, n - 1) - 1) / (g - 1) : (std::pow(g, n) - 1) / (g - 1);
+            return gamma(n) * lambda * growth + 3.01 * u;
+        };
+        // Hadamard: the scaled rows have at most `nonzero` entries of
+        // magnitude at most 1; the error rows have norm at most sqrt(n) eta.
+        // `from` = 1 bounds the whole difference, `from` = 2 the terms with
+        // two or more error rows.
+        auto beta = [&](int n, int nonzero, double e, int from) {
+            const double x = std::sqrt(double(nonzero)) * (1 + 4 * u), y = std::sqrt(double(n)) * e;
+            double sum = 0, choose = 1;
+            for (int t = 1; t <= n; ++t) {
+                choose = choose * (n - t + 1) / t;
+                if (t >= from) sum += choose * std::pow(y, t) * std::pow(x, n - t);
+            }
+            return 1.05 * sum;  // 5 % to spare
+        };
+        gamma4 = gamma(4), gamma5 = gamma(5);
+        betaSQ = beta(4, 3, eta(4, true), 1);  // zero diagonal
+        betaZ = beta(5, 4, eta(5, true), 1);   // zero diagonal
+        betaC = beta(4, 4, eta(4, false), 1);
+        etaZ = 1.05 * eta(5, true);
+        secondZ = beta(5, 4, eta(5, true), 2);
+        etaC = 1.05 * eta(4, false);
+        secondC = beta(4, 4, eta(4, false), 2);
+    }
+};
+
+const EliminationBounds BOUNDS;
+
+constexpr float u = 0x1p-24f;
+constexpr float up = 1 + 16 * u, down = 1 - 16 * u;  // a squared distance: its 6 roundings, the matrices' own 3
+constexpr float safe = 1 - 0x1p-16f;                 // the few roundings of each side of a comparison
+
+// Upper bounds of the constants (the 5 % spare in them dwarfs every
+// rounding of the error terms below).
+struct FloatBounds {
+    float g4, g5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
+    FloatBounds()
+        : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
+          betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
+          betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaZ(float(BOUNDS.etaZ) * (1 + 8 * u)),
+          secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
+          secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {}
+};
+
+// The quantities of a row (A, B, C, .) that do not depend on its last atom,
+// rounded to float where the lanes use them.
+struct RowConstants {
+    float dAB, dAC, dBC;        // within 1.01 u
+    float dFixedLow, sFixed;    // the longest of them, from below and above
+    float zAB_AC, zAB_BC, zAC_BC;  // row scales from the fixed entries (and Z's 1), from above
+    float nx, ny, nz, nLength;  // (B - A) x (C - A), within 1.01 u each; its length from above
+    float fx, fy, fz;           // the largest coordinate magnitudes
+    RowConstants(const Vector3& A, const Vector3& B, const Vector3& C) {
+        auto sq = [](double a, double b, double c) { return a * a + b * b + c * c; };
+        // Squared distances; double differences of floats are exact.
+        const double ab = sq(double(A[0]) - B[0], double(A[1]) - B[1], double(A[2]) - B[2]);
+        const double ac = sq(double(A[0]) - C[0], double(A[1]) - C[1], double(A[2]) - C[2]);
+        const double bc = sq(double(B[0]) - C[0], double(B[1]) - C[1], double(B[2]) - C[2]);
+        const double fixed = std::max(std::max(ab, ac), bc);
+        const double e1x = double(B[0]) - A[0], e1y = double(B[1]) - A[1], e1z = double(B[2]) - A[2];
+        const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
+        const double x = e1y * e2z - e1z * e2y, y = e1z * e2x - e1x * e2z, z = e1x * e2y - e1y * e2x;
+        dAB = float(ab), dAC = float(ac), dBC = float(bc);
+        dFixedLow = float(fixed) * (1 - 2 * u), sFixed = float(fixed) * up;
+        zAB_AC = std::max(float(std::max(ab, ac)) * up, 1.0f), zAB_BC = std::max(float(std::max(ab, bc)) * up, 1.0f);
+        zAC_BC = std::max(float(std::max(ac, bc)) * up, 1.0f);
+        nx = float(x), ny = float(y), nz = float(z);
+        nLength = float(std::sqrt(x * x + y * y + z * z)) * (1 + 4 * u);
+        fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
+        fy = std::max(std::max(std::fabs(A[1]), std::fabs(B[1])), std::fabs(C[1]));
+        fz = std::max(std::max(std::fabs(A[2]), std::fabs(B[2])), std::fabs(C[2]));
+    }
+};
+
+// What both certificates need of the quadruples (A, B, C, P) in the lanes.
+// The chain's own limits (chainLimits) keep every distance below 1e8 A^2 and
+// every coordinate below 1e6 A, far from overflow and underflow.
+struct LaneBasics {
+    VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values
+    VF dmaxLow, dmaxHigh;   // the longest squared edge, from below and above
+    VF dot, dotError;       // six times the signed volume, and a bound of its error
+    VF sixVlow, W;          // 6 V and (6 V)^2 from below
+    VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
+    VF prodSQ, prodZ;       // the scale products of SQDIST and Z, from above
+
+    [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B,
+                                      const Vector3& C, const RowConstants& rc, VF px, VF py, VF pz) {
+        const VF ax = px - A[0], ay = py - A[1], az = pz - A[2];
+        const VF bx = px - B[0], by = py - B[1], bz = pz - B[2];
+        const VF cx = px - C[0], cy = py - C[1], cz = pz - C[2];
+        dA = ax * ax + ay * ay + az * az, dB = bx * bx + by * by + bz * bz, dC = cx * cx + cy * cy + cz * cz;
+        const VF dLast = maxF(maxF(dA, dB), dC);
+        dmaxLow = maxF(VF{} + rc.dFixedLow, dLast * down);
+        dmaxHigh = maxF(VF{} + rc.sFixed, dLast * up);
+
+        // The dot product of the face normal with the edge to the last atom
+        // errs by at most 12 u |n| |a| (roundings of the differences, the
+        // normal, the products and the sums).
+        dot = rc.nx * ax + rc.ny * ay + rc.nz * az;
+        dotError = 12 * u * rc.nLength * (squareRoots(dA * up) * (1 + 2 * u));
+        sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
+        W = sixVlow * sixVlow * (1 - 2 * u);
+
+        const VF one = broadcast(1.0f);
+        z1 = maxF(VF{} + rc.zAB_AC, dA * up), z2 = maxF(VF{} + rc.zAB_BC, dB * up);
+        z3 = maxF(VF{} + rc.zAC_BC, dC * up), z4 = maxF(dLast * up, one);
+        const VF z12 = z1 * z2, z34 = z3 * z4;
+        prodSQ = z12 * z34 * (1 + 8 * u);
+        prodZ = maxF(maxF(z12 * z3, z12 * z4), maxF(z1 * z34, z2 * z34)) * (1 + 8 * u);  // the three largest
+    }
+};
+
+const FloatBounds F;
+
+// The certificates give a slack per lane that is positive exactly where all
+// conditions of the proof hold: the smallest of the conditions' own slacks
+// (a > b as a - b > 0, which is exact for floats). Within the chain's limits
+// and with thresholds below 1e15 every slack is a number (never NaN),
+// so taking the minimum loses no condition. Mask operations are avoided on
+// purpose: this compiler splits combined vector masks into single lanes.
+
+// Thresholds as the certificates use them: a threshold of 1e15 A or more
+// (infinity: never skip) cannot be proven, and the clamp keeps its square
+// finite.
+[[gnu::always_inline]] inline VF clampedThreshold(VF tau) { return minF(tau, broadcast(1e15f)); }
+[[gnu::always_inline]] inline VF thresholdSlack(VF tau) { return 1e15f - tau; }
+
+// The quick certificate: Hadamard's bound for all three matrices, and the
+// radius at least half of the longest edge, multiplied out (no divisions).
+[[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold, const ChainLimits& chain) {
+    const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const VF tau = clampedThreshold(threshold);
+    const VF errSQ = (1 + F.g4) * F.betaSQ * b.prodSQ * 0.25f * (1 + 8 * u);  // (delta_SQ - gamma4) dmax W
+    const VF errZ = (1 + F.g5) * F.betaZ * b.prodZ * 0.125f * (1 + 8 * u);    // (delta_Z - gamma5) W
+    // The computed radius, at least sqrt(dmax (1 - delta_SQ) / (1 + delta_Z)) / 2
+    // less roundings, must reach tau: the gain condition, whose difference
+    // is lowered by the rounding of its two terms.
+    const VF tau4 = 4.0f * tau * tau * (1 + 4 * u);
+    const VF gainPlus = k * (1 - F.g4) * b.dmaxLow, gainMinus = tau4 * (1 + F.g5);
+    const VF gain = (gainPlus - gainMinus) - 8 * u * (gainPlus + gainMinus);
+    VF slack = minF(thresholdSlack(threshold), b.sixVlow);
+    slack = minF(b.dmaxLow - tau4, slack);
+    slack = minF(safe * (0.9f - F.g4) * b.W * b.dmaxLow - errSQ, slack);
+    slack = minF(safe * (0.9f - F.g5) * b.W - errZ, slack);
+    // COPLANAR: Hadamard, or its cofactors (see coplanarError) with every
+    // face's area at most sqrt(3)/4 dmax.
+    const VF errC = minF(VF{} + F.betaC * chain.coplanarScale,
+                         (F.etaC * 6.93f * chain.coordinateSum) * b.dmaxHigh * (1 + 4 * u) +
+                             F.secondC * chain.coplanarScale);
+    slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
+    slack = minF(gain, slack);
+    return minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
+}
+
+// An upper bound of the area of a triangle with squared sides x and y
+// (lanes, within 16 u of the exact values) and z (within 1.01 u): by Heron,
+// 16 area^2 = 4xy - (x + y - z)^2. Its monomials add up to at most
+// (x + y + z)^2 =: s^2; the errors of x, y, z move it by at most 33 u s^2,
+// and its evaluation errs by at most 8 u s^2, so 128 u s^2 covers both.
+[[gnu::always_inline]] inline VF areaAbove(VF x, VF y, float z) {
+    const VF e = (x + y) - z, s = (x + y) + z;
+    const VF h = 4.0f * x * y - e * e + 128 * u * s * s;
+    return squareRoots(maxF(h, VF{})) * (0.25f * (1 + 4 * u));
+}
+
+// The tight certificate. Z's determinant error is bounded to first order by
+// its cofactors, which for a tetrahedron are known in closed form (faces of
+// area a_i, circumradius R, barycentric gradients g_i with |g_i| = a_i / 3V):
+//   cof_ij = -144 V^2 g_i . g_j, so |cof_ij| <= 16 a_i a_j (i, j <= 4);
+//   cof_i5 = 288 V^2 lambda_i, lambda_i the barycentric coordinates of the
+//     centre, |lambda_i| <= R a_i / 3V, so |cof_i5| <= 96 V R a_i, and
+//     6 V R is the area of the triangle with sides d12 d34, d13 d24,
+//     d14 d23, so V R <= sqrt(3)/24 max(d12^2 d34^2, ...);
+//   cof_55 = det SQDIST.
+// With |E_ij| <= eta S_i c_j (c_j = 1 for j <= 4, c_5 = 1 / min S_i,
+// S_5 = 1) the terms with one error row add up to at most
+//   eta (16 sum S_i a_i sum a_j + 96 V R sum (S_i c_5 + 1) a_i + c_5 |cof_55|),
+// and those with two or more error rows to at most secondZ prod S prod c
+// (Hadamard). The determinant of SQDIST is bounded in closed form: with the
+// products of opposite squared edges p, q, r it is
+// p^2 + q^2 + r^2 - 2(pq + qr + rp) = (p - q - r)^2 - 4qr, whose monomials
+// add up to (p + q + r)^2; p, q, r are within 34 u of the exact products,
+// which moves it by at most 69 u (p + q + r)^2, and its evaluation errs by at
+// most 9 u (p + q + r)^2. The radius is at least half the longest edge, and
+// R^2 = |det SQDIST| / (16 (6V)^2).
+// COPLANAR (coordinate rows x, y, z over the four atoms, then a row of ones;
+// row scales S_x, S_y, S_z, the largest coordinate magnitudes, and 1; column
+// scales 1) has cofactors of closed form too: for a coordinate row, twice the
+// area of the face opposite the column's atom projected on the other two
+// axes, so at most 2 a_j; for the row of ones, the determinant of the other
+// three atoms' coordinates, 2 a_j times the distance of their plane from the
+// origin, at most 2 a_j (S_x + S_y + S_z). Its first-order error is then at
+// most eta 4 (S_x + S_y + S_z) sum a_j, a bound that does not grow with the
+// cube of the coordinates as Hadamard's does: chains far from the origin
+// stay certifiable.
+[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
+                                           VF pz) {
+    const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
+    const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
+    const VF e = (p - q) - r, s = (p + q + r) * (1 + 4 * u);
+    const VF closed = magnitude(e * e - 4.0f * q * r), closedError = 128 * u * s * s;
+    const VF sqLow = (closed - closedError) * (1 - 2 * u), sqHigh = (closed + closedError) * (1 + 2 * u);
+
+    const VF a1 = areaAbove(b.dB, b.dC, rc.dBC), a2 = areaAbove(b.dA, b.dC, rc.dAC);
+    const VF a3 = areaAbove(b.dA, b.dB, rc.dAB);
+    const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
+    const VF cInv = (1.0f / (minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u))) * (1 + 2 * u);
+    const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
+    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
+                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
+                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
+                           sqHigh * cInv) *
+                          (1 + 16 * u);
+    const VF errorZ = minF(F.betaZ * b.prodZ, F.etaZ * firstOrder + F.secondZ * b.prodZ) * (1 + 4 * u);
+    // det Z = 8 (6V)^2; a W of zero makes deltaZ infinite.
+    const VF deltaZ = (F.g5 + (1 + F.g5) * errorZ / (8.0f * b.W) * (1 + 4 * u)) * (1 + 2 * u);
+
+    const VF sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), sqLow);  // 16 R^2 (6V)^2, R^2 >= dmax / 4
+    const VF deltaSQ =
+        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) / maxF(sqBelow, tiny) * (1 + 4 * u)) * (1 + 2 * u);
+
+    // The radius: R^2 at least R2low; computed, at least
+    // R^2 (1 - deltaSQ) / (1 + deltaZ) less roundings (k). Clamped where
+    // the other conditions fail anyway, so that no product is 0 * infinity.
+    const VF sixVhigh = (magnitude(b.dot) + b.dotError) * (1 + 4 * u);
+    const VF R2low = minF(maxF(b.dmaxLow * 0.25f,
+                               sqLow / maxF(16.0f * sixVhigh * sixVhigh * (1 + 4 * u), tiny) * (1 - 2 * u)),
+                          broadcast(1e30f));
+    const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const VF tau = clampedThreshold(threshold);
+    const VF two = broadcast(2.0f);
+    const VF gainPlus = k * R2low * (1.0f - minF(deltaSQ, two)),
+             gainMinus = tau * tau * (1.0f + minF(deltaZ, two)) * (1 + 8 * u);
+
+    VF slack = minF(thresholdSlack(threshold), b.W);
+    slack = minF(sqBelow, slack);
+    slack = minF(0.9f * safe - deltaZ, slack);
+    slack = minF(0.9f * safe - deltaSQ, slack);
+    const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
+             sz = maxF(VF{} + rc.fz, magnitude(pz));
+    const VF scaleC = sx * sy * sz * (1 + 8 * u);
+    const VF errC = minF(F.betaC * scaleC, F.etaC * 4.0f * (sx + sy + sz) * (a1 + a2 + a3 + a4) * (1 + 8 * u) +
+                                               F.secondC * scaleC);
+    slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
+    return minF(gainPlus - gainMinus, slack);
+}
+
+}  // namespace
+
+ChainLimits chainLimits(const ChainColumns& chain, int count) {
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, largest[3] = {0, 0, 0};
+    const float* axis[3] = {chain.x, chain.y, chain.z};
+    for (int m = 0; m < 3; ++m)
+        for (int p = 0; p < count; ++p) {
+            const double v = axis[m][p];
+            if (p == 0 || v < low[m]) low[m] = v;
+            if (p == 0 || v > high[m]) high[m] = v;
+            largest[m] = std::max(largest[m], std::fabs(v));
+        }
+    double box = 0;  // the bounding box's squared diagonal bounds every squared distance
+    for (int m = 0; m < 3; ++m) box += (high[m] - low[m]) * (high[m] - low[m]);
+    ChainLimits limits;
+    limits.certifiable = count > 0 && box < 0.99e8 && std::max({largest[0], largest[1], largest[2]}) < 1e6;
+    limits.coplanarScale = float(largest[0] * largest[1] * largest[2]) * (1 + 4 * u);
+    limits.coordinateSum = float(largest[0] + largest[1] + largest[2]) * (1 + 4 * u);
+    return limits;
+}
+
+VARNHOLT_DISPATCH
+void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
+                    const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
+                    Certificate certificate) {
+    const LaneCoordinates P(chain, firstLast, count);
+    // The limits of the atoms this call sees: its lanes and A, B, C.
+    float x[L + 3], y[L + 3], z[L + 3];
+    for (int t = 0; t < L; ++t) x[t] = P.x[t], y[t] = P.y[t], z[t] = P.z[t];
+    const Vector3* fixed[3] = {&A, &B, &C};
+    for (int m = 0; m < 3; ++m) x[L + m] = (*fixed[m])[0], y[L + m] = (*fixed[m])[1], z[L + m] = (*fixed[m])[2];
+    const ChainLimits limits = chainLimits(ChainColumns{x, y, z}, L + 3);
+    VF tau;
+    __builtin_memcpy(&tau, threshold, sizeof tau);
+    const RowConstants rc(A, B, C);
+    const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z);
+    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits)
+                                                       : tightSlack(basics, rc, tau, P.x, P.y, P.z);
+    const VI proven = limits.certifiable ? slack > VF{} : VI{};
+    __builtin_memcpy(skip, &proven, sizeof proven);
+}
+
+VARNHOLT_DISPATCH
+void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
+                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
+                   float* rowLower, float& rowMin) {
+    const VF inf = broadcast(std::numeric_limits<float>::infinity());
+    const RowConstants rc(A, B, C);
+    const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
+    const VF floor = broadcast(floorAll);
+    float smallest = rowMin;
+    VF least = inf;
+    VF lane;
+    for (int t = 0; t < L; ++t) lane[t] = float(t);
+
+    // The quadruples that fail the quick certificate, in order, for the
+    // tight one (a batch at a time).
+    std::int32_t pending[L];
+    float pendingTau[L];
+    int pendingCount = 0;
+    // Inlined, so that it is built for the instruction set of each clone.
+    auto proveTight = [&]() __attribute__((always_inline)) {
+        if (pendingCount <= 0) return;
+        // Spare lanes repeat the last quadruple.
+        for (int t = pendingCount; t < L; ++t) {
+            pending[t] = pending[pendingCount - 1];
+            pendingTau[t] = pendingTau[pendingCount - 1];
+        }
+        const LaneCoordinates P(chain, pending, L);
+        VF tau;
+        __builtin_memcpy(&tau, pendingTau, sizeof tau);
+        const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau, P.x, P.y, P.z) > VF{};
+        for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
+            const int t = __builtin_ctz(m);
+            const int l = pending[t], offset = l - firstLast;
+            masks[offset / L] |= 1u << (offset % L);
+            if (l == rules.consecutiveLast) continue;
+            rowLower[l] = pendingTau[t];
+            smallest = std::min(smallest, pendingTau[t]);
+        }
+        pendingCount = 0;
+    };
+
+    for (int l0 = firstLast, b = 0; l0 <= last; l0 += L, ++b) {
+        const int count = std::min(L, last - l0 + 1);
+        VF ceilings, px, py, pz;
+        __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+        __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
+        __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
+        __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
+        const VF threshold = maxF(floor, ceilings);
+        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.chain);
+        // Lanes within the row, and the one that is consecutive, as slacks too.
+        const VF counted = minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
+                                minF(float(count) - 0.5f - lane, slack));
+        const VF v = counted > VF{} ? threshold : inf;
+        __builtin_memcpy(rowLower + l0, &v, sizeof v);
+        least = minF(least, v);
+        const std::uint32_t real = (1u << count) - 1, proven = bitsOf(slack > VF{}) & real;
+        masks[b] = proven;
+        for (std::uint32_t m = real & ~proven; m != 0; m &= m - 1) {
+            const int t = __builtin_ctz(m);
+            pending[pendingCount] = l0 + t;
+            pendingTau[pendingCount] = threshold[t];
+            if (++pendingCount == L) proveTight();
+        }
+    }
+    proveTight();
+    for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
+    rowMin = smallest;
+}
+
+}  // namespace varnholt::engine

@@ -1,0 +1,109 @@
+// Proven lower bounds of the sphere radius that the plain computation gives,
+// for quadruples whose full computation can then be skipped.
+//
+// The argument, for one quadruple with float coordinates P1..P4:
+//
+// 1. Elimination with scaled partial pivoting (any pivot order) is backward
+//    stable: the computed factors are exact factors of A + E with
+//    |E| <= gamma_n |L||U| (every operation rounds once to float, the
+//    double-precision steps in between add at most 2^-53 relative).
+// 2. With S_i the scale of row i and c_j = max_i |a_ij| / S_i, the chosen
+//    pivot has the largest rounded ratio, so every multiplier times
+//    S_k / S_i is at most lambda = (1+u)^2/(1-u), and each elimination step
+//    grows the scaled entries of a column by at most g = (1+lambda)(1+u).
+//    Summing |L||U| then gives |E_ij| <= eta_n S_i c_j with
+//    eta_n = gamma_n lambda (g^n - 1)/(g - 1); the rounding of the squared
+//    distances to float (3 roundings) adds 3.01 u S_i c_j. SQDIST and Z have
+//    no negative entries, so their first step subtracts two non-negative
+//    numbers and grows them by at most lambda (1+u): their eta_n is
+//    gamma_n lambda (1 + lambda (1+u) (g^(n-1) - 1)/(g - 1)), about half.
+// 3. Scaling rows by S_i and columns by c_j makes every entry at most 1 in
+//    magnitude and every error entry at most eta; Hadamard's inequality on
+//    the row expansion of det(A + E) - det(A) bounds that difference by
+//    beta prod(S_i) prod(c_j), beta = (x + sqrt(n) eta)^n - x^n, where x
+//    bounds the scaled rows' norms (sqrt of their count of non-zero
+//    entries), and the product of the pivots adds a relative gamma_n.
+// 4. For the three matrices: COPLANAR has c_j = 1 and det = +-6V;
+//    Z has c_j = 1 for the distance columns and c_5 = 1/min S_r, so
+//    prod S prod c is the product of its three largest row scales, and
+//    det Z = 288 V^2; SQDIST has c_j <= 1 and |det SQDIST| = 576 R^2 V^2
+//    >= 144 Dmax V^2, since R is at least half of the longest edge.
+// 5. The computed determinants lie within a relative
+//    delta = gamma + (1 + gamma) B / |det| of the exact ones. When delta is
+//    at most 0.9 for Z and SQDIST, and B at most 0.9 |det| for COPLANAR,
+//    all three are non-zero with the exact signs (so the quadruple is not
+//    degenerate: the squared radius comes out positive), and the computed
+//    radius is at least sqrt(Dmax (1 - delta_SQ) / (1 + delta_Z)) / 2,
+//    less a few roundings.
+//    A singular column cannot occur: it would make det(A + E) zero.
+//
+// 6. A tight certificate replaces Hadamard's bound for Z by a first-order
+//    bound through Z's cofactors, which are known in closed form for a
+//    tetrahedron, and bounds det SQDIST and the radius through the closed
+//    form of det SQDIST (the argument is beside it in certificates.cpp).
+//    It certifies most flat quadruples that the quick one cannot; it costs
+//    more, so it only sees what the quick one leaves.
+//
+// Volume, distances and scales are evaluated in float for 8 quadruples at
+// once; every float operation errs by at most 2^-24 relative, and each
+// quantity is pushed by an explicit margin to the side that only makes the
+// test harder (the volume and the longest edge down, the scales and error
+// terms up). Chains with distances above 1e8 A^2 or coordinates above
+// 1e6 A are never certified, which keeps every step far from overflow and
+// underflow.
+#pragma once
+#include <cstdint>
+
+#include "analysis/geometry.hpp"
+#include "engine/kernels/chain_columns.hpp"
+
+namespace varnholt::engine {
+
+using analysis::Vector3;
+
+enum class Certificate { Quick, Tight };
+
+// What a whole chain (positions 1 to count) allows the certificates: they
+// hold only where every coordinate is below 1e6 A and every squared distance
+// below 1e8 A^2 (as the chain's bounding box shows), which keeps every step
+// far from overflow and underflow; nothing may be skipped elsewhere. And the
+// product and the sum of the chain's largest coordinate magnitudes (x, y, z),
+// from above, which bound COPLANAR's row scales.
+struct ChainLimits {
+    bool certifiable = false;
+    float coplanarScale = 0.0f;
+    float coordinateSum = 0.0f;
+};
+ChainLimits chainLimits(const ChainColumns& chain, int count);
+
+// skip[t] (RADIUSLANES entries) non-zero where the quadruple
+// (A, B, C, firstLast + t), t < count, is proven by the given certificate
+// not degenerate with a computed radius of at least threshold[t]
+// (RADIUSLANES entries).
+void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
+                    const ChainColumns& chain, int firstLast, int count, const float* threshold,
+                    std::int32_t* skip, Certificate certificate);
+
+// The skipping in one row (A, B, C, .) of a sweep.
+struct SkipRules {
+    float lastBinFrom;           // radii from here on are in the last bin
+    float rowCeilingAbove;       // just above the largest ceiling of A, B and C
+    const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
+    int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
+    ChainLimits chain;           // which must be certifiable
+};
+
+// Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
+// skipped: proven (by the quick certificate or else the tight one)
+// non-degenerate with a computed radius of at least the largest of the
+// rules' limits. masks[b] holds them as bits, lane t for
+// l = firstLast + RADIUSLANES b + t. For every skipped non-consecutive one,
+// rowLower[l] and rowMin take that limit, a lower bound of its radius;
+// rowLower[l] is infinity for every other l. The chain's columns,
+// rules.ceilingAbove and rowLower must reach RADIUSLANES entries past the
+// chain.
+void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
+                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
+                   float* rowLower, float& rowMin);
+
+}  // namespace varnholt::engine

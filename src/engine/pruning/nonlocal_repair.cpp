@@ -1,0 +1,49 @@
+// The repair of non-local minima after a pruned sphere sweep.
+#include "engine/pruning/nonlocal_repair.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/sphere_radius.hpp"
+#include "engine/parallel.hpp"
+
+namespace varnholt::engine {
+
+bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
+                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads,
+                          SweepOutcome& out, ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size());
+    std::vector<int> suspects;
+    std::int64_t work = 0;
+    for (int a = 1; a <= n; ++a) {
+        const float skipped = skippedSince[a - 1], value = nonlocal.value[a - 1];
+        if (std::isinf(skipped) || (value != 0.0f && skipped > value)) continue;
+        suspects.push_back(a);
+        work += countThroughAfter(n, a, lastDegenerate[a - 1]);
+    }
+    const double total = double(n) * (n - 1) * (n - 2) * (n - 3) / 24.0;
+    if (double(work) > total / 4) return false;
+    out.repairedAtoms = static_cast<int>(suspects.size());
+    out.repairedCombinations = work;
+    meter.expect(work);
+    runParallel(
+        threads, static_cast<int>(suspects.size()),
+        [&](int s) {
+            const int a = suspects[s];
+            float& best = nonlocal.value[a - 1];
+            std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
+            best = 0.0f;
+            std::fill_n(bestCombination, 4, 0);
+            quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) {
+                const float R = analysis::sphereRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords,
+                                                       atoms[q[2] - 1].coords, atoms[q[3] - 1].coords)
+                                    .R;
+                analysis::offerMinimum<4>(best, bestCombination, R, q.data());
+            });
+            meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
+        },
+        meter);
+    return true;
+}
+
+}  // namespace varnholt::engine

@@ -1,0 +1,58 @@
+// The ceilings of a pruned sphere sweep, from the quadruples near each atom.
+#include "engine/pruning/pruning_plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/memory_list.hpp"
+#include "analysis/sphere_radius.hpp"
+
+namespace varnholt::engine {
+
+namespace {
+
+// Chains shorter than this are swept in full: there is little to skip.
+constexpr int FEWESTFORPRUNING = 40;
+// Every atom's candidates for a ceiling: quadruples with three atoms from
+// this many positions on either side of it.
+constexpr int CEILINGWINDOW = 6;
+
+}  // namespace
+
+SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
+                                int memory) {
+    SpherePruning p;
+    const int n = static_cast<int>(atoms.size());
+    const ChainLimits limits = chainLimits(chain, n);
+    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || memory != analysis::MAXMEMORY ||
+        !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
+        return p;
+    p.enabled = true;
+    p.chain = limits;
+    p.lastBinFrom = plan.lastBinFrom;
+    const float inf = std::numeric_limits<float>::infinity();
+    p.ceilingAbove.assign(n + RADIUSLANES, inf);  // whole batches read past the end
+    for (int x = 1; x <= n; ++x) {
+        std::vector<int> near;
+        for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
+            if (y != x) near.push_back(y);
+        std::vector<float> radii;
+        for (std::size_t a = 0; a < near.size(); ++a)
+            for (std::size_t b = a + 1; b < near.size(); ++b)
+                for (std::size_t c = b + 1; c < near.size(); ++c) {
+                    int q[4] = {x, near[a], near[b], near[c]};
+                    std::sort(q, q + 4);
+                    analysis::SphereRadius s = analysis::sphereRadius(
+                        atoms[q[0] - 1].coords, atoms[q[1] - 1].coords, atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
+                    if (!s.degenerate && s.R > 0.0f) radii.push_back(s.R);
+                }
+        if (static_cast<int>(radii.size()) >= memory) {
+            std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
+            p.ceilingAbove[x - 1] = std::nextafter(radii[memory - 1], inf);
+        }
+    }
+    return p;
+}
+
+}  // namespace varnholt::engine

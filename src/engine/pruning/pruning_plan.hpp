@@ -1,0 +1,31 @@
+// What a pruned sphere sweep may skip: per atom a ceiling that its memory
+// list will never exceed, and whether the chain is within the certificates'
+// limits at all.
+#pragma once
+#include <vector>
+
+#include "engine/histogram_tally.hpp"
+#include "engine/kernels/chain_columns.hpp"
+#include "engine/pruning/certificates.hpp"
+#include "varnholt/chain.hpp"
+
+namespace varnholt::engine {
+
+// What a quadruple must exceed to be skipped (see sphereSweepFast).
+struct SpherePruning {
+    bool enabled = false;
+    float lastBinFrom = 0.0f;
+    // Per atom, just above its ceiling: the 12th smallest radius among some
+    // quadruples through it, so at least its final 12th memory radius.
+    // Infinity where fewer than 12 such quadruples have a radius (then
+    // nothing through the atom is skipped). Padded past the chain's end.
+    std::vector<float> ceilingAbove;
+    ChainLimits chain;
+};
+
+// Pruning for the sweep of this chain, or none (enabled false) where it
+// cannot pay or cannot be proven.
+SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
+                                int memory);
+
+}  // namespace varnholt::engine

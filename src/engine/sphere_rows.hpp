@@ -1,0 +1,145 @@
+// The rows of a sphere sweep, computed a batch of lanes at a time and taken
+// into the piece's records strictly in sweep order.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/histogram_tally.hpp"
+#include "engine/kernels/radius_batches.hpp"
+#include "engine/sweep_pieces.hpp"
+
+namespace varnholt::engine {
+
+// The rows (i, j, k, .) of a sweep in order, with the quadruples that were
+// not skipped computed a batch at a time, across rows: a row's results are taken
+// into the piece only when all of them are in, and rows are taken strictly in
+// sweep order, so every record sees the same sequence as in a plain sweep.
+class SphereRows {
+public:
+    struct Row {
+        int i = 0, j = 0, k = 0;
+        bool pruned = false;
+        float least = 0.0f;                // the smallest lower bound of its skipped quadruples
+        std::vector<float> lower;          // by last atom: that bound, or infinity
+        std::vector<std::int32_t> lasts;   // the quadruples to compute, by last atom
+        std::vector<float> R;
+        std::vector<std::int32_t> degenerate;
+        std::size_t received = 0;
+        bool closed = false;
+    };
+
+    SphereRows(int n, ChainColumns chain, const HistogramPlan& plan, SpherePiece& piece,
+               std::atomic<std::int64_t>& keptTotal)
+        : n_(n), chain_(chain), plan_(plan), piece_(piece), keptTotal_(keptTotal), slots_(RING) {
+        for (Row& row : slots_) row.lower.assign(n + 1 + RADIUSLANES, inf());
+    }
+
+    // The next row; with no free slot, the batch in hand is computed first
+    // and every row before it taken.
+    Row& open(int i, int j, int k, bool pruned) {
+        if (used_ == RING) {
+            computeBatch();
+            takeCompleteRows();
+        }
+        Row& row = slots_[(head_ + used_) % RING];
+        ++used_;
+        row.i = i, row.j = j, row.k = k, row.pruned = pruned, row.least = inf();
+        row.lasts.clear(), row.R.clear(), row.degenerate.clear();
+        row.received = 0, row.closed = false;
+        return row;
+    }
+
+    void compute(Row& row, int l) {
+        const int slot = static_cast<int>(&row - slots_.data());
+        batch_.atom[0][count_] = row.i, batch_.atom[1][count_] = row.j, batch_.atom[2][count_] = row.k;
+        batch_.atom[3][count_] = l;
+        batchSlot_[count_] = slot, batchIndex_[count_] = static_cast<int>(row.lasts.size());
+        row.lasts.push_back(l), row.R.push_back(0.0f), row.degenerate.push_back(0);
+        if (++count_ == RADIUSLANES) computeBatch();
+    }
+
+    void close(Row& row) {
+        row.closed = true;
+        takeCompleteRows();
+    }
+
+    void finish() {
+        computeBatch();
+        takeCompleteRows();
+    }
+
+private:
+    static constexpr int RING = 32;
+    static float inf() { return std::numeric_limits<float>::infinity(); }
+
+    void computeBatch() {
+        if (count_ == 0) return;
+        float R[RADIUSLANES];
+        std::int32_t degenerate[RADIUSLANES];
+        sphereRadiiOf(chain_, batch_, count_, R, degenerate);
+        for (int t = 0; t < count_; ++t) {
+            Row& row = slots_[batchSlot_[t]];
+            row.R[batchIndex_[t]] = R[t], row.degenerate[batchIndex_[t]] = degenerate[t];
+            ++row.received;
+        }
+        count_ = 0;
+    }
+
+    void takeCompleteRows() {
+        while (used_ > 0 && slots_[head_].closed && slots_[head_].received == slots_[head_].lasts.size()) {
+            take(slots_[head_]);
+            head_ = (head_ + 1) % RING;
+            --used_;
+        }
+    }
+
+    // A degenerate quadruple empties the non-local minima of its atoms; the
+    // row's skipped quadruples count for their last atoms first, and for A,
+    // B and C at the row's end, then only those after its last degenerate one.
+    void take(Row& row) {
+        std::vector<float>& since = piece_.skippedSince;
+        if (row.pruned)
+            for (int l = row.k + 1; l <= n_; ++l) since[l - 1] = std::min(since[l - 1], row.lower[l]);
+        int lastDegenerateLast = 0;
+        for (std::size_t t = 0; t < row.lasts.size(); ++t) {
+            const int l = row.lasts[t];
+            const std::int32_t comb[4] = {row.i, row.j, row.k, l};
+            const bool degenerate = row.degenerate[t] != 0;
+            if (degenerate)
+                ++piece_.degenerate;
+            else
+                piece_.takeRadius(plan_, row.R[t], comb, keptTotal_);
+            if (l - row.i == 3) continue;  // consecutive: done before the sweep
+            for (int a : comb) piece_.nonlocal.offer(a, row.R[t], degenerate, comb);
+            if (degenerate) {
+                for (int a : comb) {
+                    since[a - 1] = inf();
+                    piece_.lastDegenerate[a - 1] = {row.i, row.j, row.k, l};
+                }
+                lastDegenerateLast = l;
+            }
+        }
+        if (!row.pruned) return;
+        float after = row.least;
+        if (lastDegenerateLast > 0) {
+            after = inf();
+            for (int l = lastDegenerateLast + 1; l <= n_; ++l) after = std::min(after, row.lower[l]);
+        }
+        for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
+    }
+
+    const int n_;
+    const ChainColumns chain_;
+    const HistogramPlan& plan_;
+    SpherePiece& piece_;
+    std::atomic<std::int64_t>& keptTotal_;
+    std::vector<Row> slots_;
+    int head_ = 0, used_ = 0;
+    QuadrupleLanes batch_{};
+    int batchSlot_[RADIUSLANES] = {}, batchIndex_[RADIUSLANES] = {};
+    int count_ = 0;
+};
+
+}  // namespace varnholt::engine

@@ -1,0 +1,26 @@
+// What a fast sweep reports besides the records it fills.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/histogram_tally.hpp"
+#include "varnholt/analysis.hpp"
+
+namespace varnholt::engine {
+
+struct SweepOutcome {
+    HistogramPlan plan;  // how the histogram was counted
+    // A non-degenerate radius of 0.0 or a NaN: the merge rules do not hold,
+    // the caller must use the plain sweep instead.
+    bool irregular = false;
+    HistogramTally tally;
+    bool keptOverflow = false;  // Bounded plan: too many radii kept
+    std::vector<ProblemTriple> problems;  // in sweep order
+    std::int64_t degenerate = 0;
+    std::int64_t skipped = 0;        // combinations proven to change nothing but bin 200
+    bool prunedSweepFailed = false;  // the skipped ones might have mattered: swept again in full
+    int repairedAtoms = 0;           // non-local minima computed again after a pruned sweep
+    std::int64_t repairedCombinations = 0;
+};
+
+}  // namespace varnholt::engine

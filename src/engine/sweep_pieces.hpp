@@ -1,0 +1,84 @@
+// What each piece of a fast sweep gathers over its share of the
+// combinations, before the pieces are merged in sweep order.
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/histogram_tally.hpp"
+#include "engine/kernels/chain_columns.hpp"
+#include "engine/mergeable_records.hpp"
+#include "engine/pruning/quadruples_through.hpp"
+#include "engine/sweep_outcome.hpp"
+
+namespace varnholt::engine {
+
+inline bool regular(float R) { return R > 0.0f; }  // false for 0.0 and NaN
+
+// What every piece of a sweep keeps for the combinations that have a radius:
+// the memory lists and the histogram.
+template <int WIDTH>
+struct PieceRecords {
+    MemoryLists<WIDTH> memory;
+    HistogramTally tally;
+    bool irregular = false;  // a radius the merge rules do not cover
+    std::int64_t degenerate = 0;
+    PieceRecords(int n, int m) : memory(n, m) {}
+
+    void takeRadius(const HistogramPlan& plan, float R, const std::int32_t (&comb)[WIDTH],
+                    std::atomic<std::int64_t>& keptTotal) {
+        if (!regular(R)) irregular = true;
+        if (plan.mode != HistogramPlan::None) tally.count(plan, R, keptTotal);
+        for (int a : comb) memory.offer(a, R, comb);
+    }
+
+    void mergeLater(PieceRecords& later) {
+        memory.mergeLater(later.memory);
+        tally.mergeLater(later.tally);
+        irregular = irregular || later.irregular;
+        degenerate += later.degenerate;
+    }
+
+    // Hands the merged memory lists and histogram to the records and the outcome.
+    void handOver(std::vector<float>& memR, std::vector<std::int32_t>& memC, SweepOutcome& out,
+                  const std::atomic<std::int64_t>& keptTotal) {
+        memR = std::move(memory.radii);
+        memC = std::move(memory.combos);
+        out.tally = std::move(tally);
+        out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+        out.irregular = irregular;
+        out.degenerate = degenerate;
+    }
+};
+
+struct CirclePiece : PieceRecords<3> {
+    RunningMinima<3> separated, mixed;
+    std::vector<ProblemTriple> problems;
+    CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
+};
+
+struct SpherePiece : PieceRecords<4> {
+    RunningMinima<4> nonlocal;
+    std::int64_t pruned = 0;
+    // Per atom: the smallest lower bound of the skipped non-consecutive
+    // quadruples through it since the last degenerate one (infinity: none),
+    // and that degenerate quadruple (zeros: none in this piece).
+    std::vector<float> skippedSince;
+    std::vector<Quadruple> lastDegenerate;
+    SpherePiece(int n, int m)
+        : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
+          lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
+
+    // Appends the later piece's skipped quadruples, after its own emptying.
+    void mergeSkippedLater(const SpherePiece& later) {
+        for (std::size_t a = 0; a < lastDegenerate.size(); ++a) {
+            skippedSince[a] = later.nonlocal.emptied[a] ? later.skippedSince[a]
+                                                        : std::min(skippedSince[a], later.skippedSince[a]);
+            if (later.nonlocal.emptied[a]) lastDegenerate[a] = later.lastDegenerate[a];
+        }
+    }
+};
+
+}  // namespace varnholt::engine

@@ -18,6 +18,16 @@ void skip(std::string_view what, std::string_view file, std::string_view reason)
     con.emptyLine();
 }
 
+// Whether the chain has atoms enough for the analysis; if not, the console says so.
+bool longEnough(varnholt::Fit fit, int NATOMS, std::string_view what, std::string_view listed) {
+    const int fewest = varnholt::fewestAtoms(fit);
+    if (NATOMS >= fewest) return true;
+    skip(what, listed,
+         "it holds " + std::to_string(NATOMS) + " atoms; " + (fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+             " need at least " + std::to_string(fewest) + ".");
+    return false;
+}
+
 std::string trimmed(const std::string& entry) { return entry.substr(0, entry.find_last_not_of(' ') + 1); }
 
 // The two analysis runs with their console lines, then the reports. The
@@ -59,27 +69,14 @@ void processFile(const std::string& entry, std::int32_t FITOPTION, const EngineS
         return;
     }
     const int NATOMS = static_cast<int>(chain->atoms.size());
-    const int fewestForCircles = varnholt::fewestAtoms(varnholt::Fit::Circles);
-    if (NATOMS < fewestForCircles) {
-        skip("report", listed,
-             "it holds " + std::to_string(NATOMS) + " atoms; circles need at least " +
-                 std::to_string(fewestForCircles) + ".");
-        return;
-    }
+    if (!longEnough(varnholt::Fit::Circles, NATOMS, "report", listed)) return;
     if (!varnholt::hasRoomForExtension(entry)) {
         skip("report", listed, "the name needs a \".\" among its first 9 characters to make the report names.");
         return;
     }
     const std::string CLASSTAG = varnholt::structureClass(entry);
     runStage(varnholt::Fit::Circles, *chain, entry, listed, CLASSTAG, engine);
-    if (FITOPTION != 2) return;
-    const int fewestForSpheres = varnholt::fewestAtoms(varnholt::Fit::Spheres);
-    if (NATOMS < fewestForSpheres) {
-        skip("sphere report", listed,
-             "it holds " + std::to_string(NATOMS) + " atoms; spheres need at least " +
-                 std::to_string(fewestForSpheres) + ".");
-        return;
-    }
+    if (FITOPTION != 2 || !longEnough(varnholt::Fit::Spheres, NATOMS, "sphere report", listed)) return;
     runStage(varnholt::Fit::Spheres, *chain, entry, listed, CLASSTAG, engine);
 }
 

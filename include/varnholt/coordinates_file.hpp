@@ -1,7 +1,10 @@
 // Reading a chain from a coordinates file in the program's own fixed-column layout.
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "varnholt/chain.hpp"
 
@@ -17,5 +20,30 @@ inline constexpr std::string_view COORDINATESHEADER = "Atom cartesian coordinate
 // line. The atom type is columns 14-16 of line 4 and a blank; the
 // resolution columns 18-21 of line 5; atoms from line 9.
 std::optional<Chain> readCoordinatesFile(std::string_view path);
+
+// Whether the file begins with the header line (a file that cannot be read does not).
+bool isCoordinatesFile(const std::string& path);
+
+// The value a coordinate takes in a coordinates file: written in its
+// 10-column field with 3 decimals and read back. Nothing when it does not
+// fit the field (or is not a finite number).
+std::optional<float> throughCoordinateField(double value);
+// The 4-column resolution field: 2 decimals where they fit, fewer for
+// larger values; and the value read back from it.
+std::string resolutionField(double value);
+float throughResolutionField(double value);
+
+// What a written coordinates file says besides the atoms.
+struct CoordinatesFileHeader {
+    std::string entry, chainId;  // line 1: "Atom cartesian coordinates from PDB ENTRY chain ID"
+    std::string title;           // line 2
+    std::string source;          // line 3
+    std::vector<std::int32_t> serials;  // the atom serial numbers, one per atom; blank where absent or too wide
+};
+
+// Writes the chain as a coordinates file that readCoordinatesFile reads back
+// to the same chain. Throws FileError (channel 2); std::invalid_argument
+// when a value does not fit its fixed columns.
+void writeCoordinatesFile(const std::string& path, const Chain& chain, const CoordinatesFileHeader& header);
 
 }  // namespace varnholt

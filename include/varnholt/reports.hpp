@@ -32,6 +32,9 @@ struct ReportPaths {
 // blanks dropped. The entry must have room for an extension.
 ReportPaths reportPaths(std::string_view entry, Fit fit, std::string_view classTag,
                         std::string_view resultsDir = RESULTSDIR);
+// The same for a name without extension: NAME.cir and NAME.cdt, or NAME.sph and NAME.sdt.
+ReportPaths reportPathsForName(std::string_view name, Fit fit, std::string_view classTag,
+                               std::string_view resultsDir = RESULTSDIR);
 
 // Writes the human report, the machine report and the statistics file of a
 // result that has a thickness, replacing files of the same names. The

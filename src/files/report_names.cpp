@@ -29,20 +29,31 @@ void replaceExtension(std::string& entry, std::string_view extension) {
 namespace {
 
 std::string reportPath(std::string_view resultsDir, std::string_view classTag, std::string_view tag,
-                       std::string entry, std::string_view extension) {
-    replaceExtension(entry, extension);
+                       std::string_view fileName) {
     return std::string(resultsDir) + "/" + std::string(classTag) + "/" + std::string(tag) + "/" +
-           files::trimmedName(entry);
+           std::string(fileName);
+}
+
+std::string withExtension(std::string entry, std::string_view extension) {
+    replaceExtension(entry, extension);
+    return files::trimmedName(entry);
 }
 
 }  // namespace
 
 ReportPaths reportPaths(std::string_view entry, Fit fit, std::string_view classTag, std::string_view resultsDir) {
     const bool circles = fit == Fit::Circles;
-    const std::string e(entry);
-    return {reportPath(resultsDir, classTag, HUMANTAG, e, circles ? "cir" : "sph"),
-            reportPath(resultsDir, classTag, MACHINETAG, e, circles ? "cir" : "sph"),
-            reportPath(resultsDir, classTag, MACHINETAG, e, circles ? "cdt" : "sdt")};
+    const std::string report = withExtension(std::string(entry), circles ? "cir" : "sph");
+    return {reportPath(resultsDir, classTag, HUMANTAG, report), reportPath(resultsDir, classTag, MACHINETAG, report),
+            reportPath(resultsDir, classTag, MACHINETAG, withExtension(std::string(entry), circles ? "cdt" : "sdt"))};
+}
+
+ReportPaths reportPathsForName(std::string_view name, Fit fit, std::string_view classTag,
+                               std::string_view resultsDir) {
+    const bool circles = fit == Fit::Circles;
+    const std::string report = std::string(name) + (circles ? ".cir" : ".sph");
+    return {reportPath(resultsDir, classTag, HUMANTAG, report), reportPath(resultsDir, classTag, MACHINETAG, report),
+            reportPath(resultsDir, classTag, MACHINETAG, std::string(name) + (circles ? ".cdt" : ".sdt"))};
 }
 
 }  // namespace varnholt

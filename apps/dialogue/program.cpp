@@ -1,4 +1,6 @@
-// varnholt's dialogue program: two questions, then every chosen file through its stages.
+// The dialogue program: two questions, then every chosen file through its stages.
+#include "dialogue/program.hpp"
+
 #include <cstdio>
 #include <new>
 
@@ -8,12 +10,14 @@
 #include "dialogue/file_stages.hpp"
 #include "varnholt/file_error.hpp"
 
-int main() {
-    dialogue::Console& con = dialogue::Console::get();
+namespace dialogue {
+
+int runProgram() {
+    Console& con = Console::get();
     try {
-        const dialogue::EngineSettings engine = dialogue::engineSettingsFromEnvironment();
-        dialogue::Choices choices = dialogue::runDialogue();
-        for (const std::string& entry : choices.FILELIST) dialogue::processFile(entry, choices.FITOPTION, engine);
+        const EngineSettings engine = engineSettingsFromEnvironment();
+        Choices choices = runDialogue();
+        for (const std::string& entry : choices.FILELIST) processFile(entry, choices.FITOPTION, engine);
         con.line("Program execution finished");
         con.emptyLine();
         con.flush();
@@ -27,3 +31,5 @@ int main() {
     }
     return 1;
 }
+
+}  // namespace dialogue

@@ -1,0 +1,63 @@
+// The subcommands of `varnholt` and what a parse error does.
+#include "cli/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+#include "cli/convert_command.hpp"
+#include "cli/run_command.hpp"
+#include "varnholt/version.hpp"
+
+namespace cli {
+
+namespace {
+
+// A subcommand adds its options to its own CLI11 app and hands back what runs it.
+struct Subcommand {
+    const char* name;
+    const char* description;
+    std::function<std::function<int()>(CLI::App&)> setup;
+};
+
+const Subcommand SUBCOMMANDS[] = {
+    {"run", "Analyse chains of coordinates files and structure files: reports, JSON, a summary table",
+     addRunCommand},
+    {"convert", "Write protein chains of a structure file as coordinates files for the dialogue program",
+     addConvertCommand},
+};
+
+const char* const FOOTER = R"(
+Without arguments varnholt asks its two questions (the dialogue program).
+
+Examples:
+  varnholt run 1k6p.cif                     both chains, circles and spheres, reports below results/
+  varnholt run --fit circles --json --summary summary.tsv data/*.cif.gz
+  varnholt run --list inputs.txt --out out --threads 8 --quiet
+  varnholt convert 1k6p.cif --chain B -o source/1k6pB.dat
+
+Run 'varnholt SUBCOMMAND --help' for the options of each.)";
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+    CLI::App app("varnholt: how tightly the backbone of a protein chain is curved", "varnholt");
+    app.set_version_flag("--version", std::string("varnholt ") + varnholt::VERSION);
+    app.require_subcommand(1, 1);
+    app.footer(FOOTER);
+    std::vector<std::pair<CLI::App*, std::function<int()>>> commands;
+    for (const Subcommand& s : SUBCOMMANDS) {
+        CLI::App* sub = app.add_subcommand(s.name, s.description);
+        commands.emplace_back(sub, s.setup(*sub));
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : EXITUSAGE;
+    }
+    for (auto& [sub, run] : commands)
+        if (sub->parsed()) return run();
+    return EXITUSAGE;
+}
+
+}  // namespace cli

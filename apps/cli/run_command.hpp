@@ -1,0 +1,37 @@
+// `varnholt run`: chains of coordinates files and structure files through the
+// analyses, with reports, JSON, annotated structures and a summary table.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace cli {
+
+struct RunOptions {
+    std::vector<std::string> inputs;
+    std::string listFile;
+    std::string fit = "both";            // circles, or circles and spheres
+    std::vector<std::string> chains;     // author chain ids; none: every protein chain
+    int model = 1;
+    std::string out = "results";
+    bool json = false;
+    std::string summary;                 // a TSV file, "-" for standard output
+    int threads = 0;                     // 0: one per core
+    bool quiet = false;
+    std::string classTag = "whole";      // the class of structure chains
+    bool annotate = false;
+    std::string annotateFormat = "cif";
+    bool annotateAllAtoms = false;
+};
+
+// Adds the options of `run` to its app; the function returned runs it.
+std::function<int()> addRunCommand(CLI::App& app);
+
+// Runs the inputs in order; exit status 0, or 1 when an input failed.
+int runInputs(const RunOptions& options);
+
+}  // namespace cli

@@ -1,0 +1,81 @@
+// The summary table's columns and its replacement when whole.
+#include "cli/summary_table.hpp"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+namespace cli {
+
+namespace {
+
+const char* const HEADER =
+    "input\tentry\tmodel\tchain\tatoms\tanalysis\tthickness\tthickness_residues\tdegenerate\tskipped_share\tseconds\n";
+
+// The shortest decimal that reads back as the same float.
+std::string shortest(float v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string thicknessResidues(const varnholt::Chain& chain, const varnholt::Result& r, const std::string& separator) {
+    std::string residues;
+    for (int c = 0; c < r.width; ++c) {
+        const int position = r.combinationOf(r.thicknessAtom)[c];
+        residues += (c ? separator : "") + (position >= 1 && position <= int(chain.atoms.size())
+                                                ? std::to_string(chain.atoms[position - 1].residue)
+                                                : std::string("NA"));
+    }
+    return residues;
+}
+
+SummaryTable::SummaryTable(const std::string& path) : path_(path) {
+    if (path.empty()) return;
+    if (path == "-") {
+        file_ = stdout;
+    } else {
+        temporary_ = path + ".tmp-" + std::to_string(::getpid());
+        file_ = std::fopen(temporary_.c_str(), "wb");
+        if (!file_) throw std::runtime_error("cannot write the summary table " + temporary_);
+    }
+    std::fputs(HEADER, file_);
+}
+
+SummaryTable::~SummaryTable() {
+    if (file_ && file_ != stdout) {
+        std::fclose(file_);
+        std::remove(temporary_.c_str());
+    }
+}
+
+void SummaryTable::add(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& r,
+                       double seconds) {
+    if (!file_) return;
+    const std::string residues = thicknessResidues(chain, r, ",");
+    const double combinations = double(r.counts.combinations);
+    std::fprintf(file_, "%s\t%s\t%s\t%s\t%zu\t%s\t%s\t%s\t%lld\t%.4f\t%.3f\n", origin.input.c_str(),
+                 origin.entry.c_str(), origin.model.c_str(), origin.chain.c_str(), chain.atoms.size(),
+                 r.fit == varnholt::Fit::Circles ? "circles" : "spheres", shortest(r.thickness).c_str(),
+                 residues.c_str(), static_cast<long long>(r.counts.degenerate),
+                 combinations > 0 ? double(r.counts.skipped) / combinations : 0.0, seconds);
+    std::fflush(file_);
+}
+
+bool SummaryTable::finish() {
+    if (!file_) return true;
+    if (file_ == stdout) return std::fflush(stdout) == 0;
+    const bool written = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        std::remove(temporary_.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

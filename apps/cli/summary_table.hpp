@@ -1,0 +1,40 @@
+// The summary table: one row per chain and analysis, tab-separated with one
+// header line, so that pandas and R read it without options. Written as the
+// rows come, to a temporary file beside it that takes its name at the end.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "varnholt/analysis.hpp"
+#include "varnholt/chain.hpp"
+
+namespace cli {
+
+// What a row says about where the chain came from; "NA" where it does not apply.
+struct ChainOrigin {
+    std::string input, entry, model, chain;
+};
+
+// The residue numbers of the thickness combination, joined by `separator`
+// ("NA" for a position outside the chain).
+std::string thicknessResidues(const varnholt::Chain& chain, const varnholt::Result& result,
+                              const std::string& separator);
+
+class SummaryTable {
+public:
+    // No path: no table. "-": standard output.
+    explicit SummaryTable(const std::string& path);
+    ~SummaryTable();
+    SummaryTable(const SummaryTable&) = delete;
+    SummaryTable& operator=(const SummaryTable&) = delete;
+
+    void add(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& result, double seconds);
+    // Gives the table its name; false (with errno) when it could not be written.
+    bool finish();
+
+private:
+    std::string path_, temporary_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace cli

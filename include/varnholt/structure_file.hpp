@@ -1,0 +1,84 @@
+// Protein chains from PDB, mmCIF and mmJSON files (gzipped or not), and the
+// chain written back annotated with per-residue results.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "varnholt/chain.hpp"
+
+namespace varnholt {
+
+// A failure to read a structure file or to find what was asked in it.
+class StructureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ResidueRange {
+    std::int32_t first, last;  // author residue numbers, inclusive
+};
+
+// One protein chain of a structure: its C-alpha atoms as a coordinates file
+// holds them (each coordinate through the file's 10-column field, so that a
+// converted file gives the very same chain), with what a converted file and
+// a plot need besides.
+struct StructureChain {
+    Chain chain;                         // residue numbers are the author numbers
+    std::string id;                      // the author chain id
+    std::vector<std::int32_t> serials;   // the atom serial number of each C-alpha atom
+    std::vector<char> insertionCodes;    // of each residue; ' ' for none
+    std::vector<ResidueRange> helices;   // as the file declares them for this chain
+    std::vector<ResidueRange> strands;
+};
+
+enum class AnnotationFormat { Mmcif, Pdb };
+
+class StructureFile {
+public:
+    // Reads the file, whose format is recognised by content; throws StructureError.
+    explicit StructureFile(const std::string& path);
+    ~StructureFile();
+    StructureFile(StructureFile&&) noexcept;
+    StructureFile& operator=(StructureFile&&) noexcept;
+
+    const std::string& path() const;
+    std::string entry() const;  // the entry id the file gives, else its base name
+    std::string title() const;  // "" when the file has none
+    int models() const;
+    std::vector<int> modelNumbers() const;
+    float resolution() const;   // in Angstrom; 0 when the file gives none (NMR)
+
+    // The author ids of the chains of model `model` (its number in the file)
+    // that hold an amino-acid residue with a C-alpha atom, in file order.
+    std::vector<std::string> proteinChains(int model) const;
+    // Which atoms: every amino-acid residue of the author chain (standard or
+    // modified, such as MSE) that has an atom CA, in file order; of
+    // alternative locations the first CA met; of two residues with the same
+    // number and insertion code the first. Throws StructureError for a
+    // missing model or chain (naming those that exist), for a chain without
+    // such residues, and for a coordinate or residue number that does not
+    // fit the fixed columns of a coordinates file.
+    StructureChain chain(int model, const std::string& id) const;
+
+    // Writes the chain's C-alpha atoms (or, with allAtoms, every atom of the
+    // chain) with each analysed residue's value of `bFactor` in the B-factor
+    // column and of `occupancy` in the occupancy column (one value per
+    // C-alpha atom of chain(); atoms of other residues get 0). Throws
+    // StructureError when the file cannot be written.
+    void writeAnnotated(const std::string& path, int model, const std::string& id, const std::vector<float>& bFactor,
+                        const std::vector<float>& occupancy, bool allAtoms, AnnotationFormat format) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The file's base name without compression and format extensions: "1k6p"
+// for "data/1k6p.cif.gz".
+std::string structureBaseName(std::string_view path);
+
+}  // namespace varnholt

@@ -1,0 +1,174 @@
+// Reading structure files through gemmi, and taking a protein chain's C-alpha atoms from them.
+#include "varnholt/structure_file.hpp"
+
+#include <gemmi/gz.hpp>
+#include <gemmi/mmread.hpp>
+#include <gemmi/resinfo.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "structures/structure_impl.hpp"
+#include "varnholt/coordinates_file.hpp"
+#include "varnholt/text_fields.hpp"
+
+namespace varnholt {
+
+namespace {
+
+bool hasAtom(const gemmi::Residue& r, const char* name) {
+    return std::any_of(r.atoms.begin(), r.atoms.end(), [&](const gemmi::Atom& a) { return a.name == name; });
+}
+
+// An amino acid: one gemmi knows as such, or a modified one that keeps the backbone.
+bool isAminoAcid(const gemmi::Residue& r) {
+    return gemmi::find_tabulated_residue(r.name).is_amino_acid() || (hasAtom(r, "N") && hasAtom(r, "C"));
+}
+
+char oneLetterCode(const std::string& name) {
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(name);
+    if (!info.found() || info.one_letter_code == ' ') return 'X';
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(info.one_letter_code)));
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+}  // namespace
+
+namespace structures {
+
+const gemmi::Model& modelOf(const gemmi::Structure& st, int number) {
+    for (const gemmi::Model& m : st.models)
+        if (m.name == std::to_string(number)) return m;
+    std::vector<std::string> numbers;
+    for (const gemmi::Model& m : st.models) numbers.push_back(m.name);
+    if (numbers.size() > 6) numbers = {numbers.front() + " to " + numbers.back()};
+    throw StructureError("no model " + std::to_string(number) + " (models: " + joined(numbers) + ")");
+}
+
+std::vector<AnalysedResidue> analysedResidues(const gemmi::Model& model, const std::string& id) {
+    std::vector<AnalysedResidue> picked;
+    std::set<std::pair<int, char>> seen;
+    for (const gemmi::Chain& chain : model.chains) {
+        if (chain.name != id) continue;  // mmCIF splits a chain into parts: polymer, ligands, waters
+        for (const gemmi::Residue& r : chain.residues) {
+            const auto ca = std::find_if(r.atoms.begin(), r.atoms.end(), [](const gemmi::Atom& a) { return a.name == "CA"; });
+            if (ca == r.atoms.end() || !isAminoAcid(r)) continue;
+            if (!seen.insert({r.seqid.num.value, r.seqid.icode}).second) continue;
+            picked.push_back({&r, &*ca});
+        }
+    }
+    return picked;
+}
+
+}  // namespace structures
+
+using structures::analysedResidues;
+using structures::modelOf;
+
+StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    try {
+        impl_->st = gemmi::read_structure(gemmi::MaybeGzipped(path), gemmi::CoorFormat::Detect);
+    } catch (const std::exception& e) {
+        throw StructureError(std::string("not a structure file that can be read: ") + e.what());
+    }
+    if (impl_->st.models.empty()) throw StructureError("the file holds no model");
+}
+
+StructureFile::~StructureFile() = default;
+StructureFile::StructureFile(StructureFile&&) noexcept = default;
+StructureFile& StructureFile::operator=(StructureFile&&) noexcept = default;
+
+const std::string& StructureFile::path() const { return impl_->path; }
+
+std::string StructureFile::entry() const {
+    const std::string& id = impl_->st.get_info("_entry.id");
+    return id.empty() ? structureBaseName(impl_->path) : id;
+}
+
+std::string StructureFile::title() const { return impl_->st.get_info("_struct.title"); }
+
+int StructureFile::models() const { return static_cast<int>(impl_->st.models.size()); }
+
+std::vector<int> StructureFile::modelNumbers() const {
+    std::vector<int> numbers;
+    for (const gemmi::Model& m : impl_->st.models) numbers.push_back(std::atoi(m.name.c_str()));
+    return numbers;
+}
+
+float StructureFile::resolution() const { return throughResolutionField(impl_->st.resolution); }
+
+std::vector<std::string> StructureFile::proteinChains(int model) const {
+    const gemmi::Model& m = modelOf(impl_->st, model);
+    std::vector<std::string> ids;
+    for (const gemmi::Chain& chain : m.chains)
+        if (std::find(ids.begin(), ids.end(), chain.name) == ids.end() && !analysedResidues(m, chain.name).empty())
+            ids.push_back(chain.name);
+    return ids;
+}
+
+StructureChain StructureFile::chain(int model, const std::string& id) const {
+    const gemmi::Model& m = modelOf(impl_->st, model);
+    const std::vector<structures::AnalysedResidue> residues = analysedResidues(m, id);
+    if (residues.empty()) {
+        const std::vector<std::string> protein = proteinChains(model);
+        const bool exists = std::any_of(m.chains.begin(), m.chains.end(), [&](const gemmi::Chain& c) { return c.name == id; });
+        throw StructureError((exists ? "chain " + id + " holds no amino acid with a C-alpha atom"
+                                     : "no chain " + id + " in model " + std::to_string(model)) +
+                             (protein.empty() ? " (no protein chain)" : " (protein chains: " + joined(protein) + ")"));
+    }
+    StructureChain out;
+    out.id = id;
+    out.chain.resolution = resolution();
+    for (const structures::AnalysedResidue& r : residues) {
+        Atom atom;
+        atom.residue = r.residue->seqid.num.value;
+        if (formatI(atom.residue, 9).find('*') != std::string::npos)
+            throw StructureError("residue number " + std::to_string(atom.residue) +
+                                 " does not fit the 9 columns of a coordinates file");
+        const double xyz[3] = {r.ca->pos.x, r.ca->pos.y, r.ca->pos.z};
+        for (int c = 0; c < 3; ++c) {
+            const std::optional<float> v = throughCoordinateField(xyz[c]);
+            if (!v)
+                throw StructureError("residue " + std::to_string(atom.residue) + " of chain " + id +
+                                     ": a coordinate does not fit the 10 columns of a coordinates file");
+            atom.coords[c] = *v;
+        }
+        atom.code = oneLetterCode(r.residue->name);
+        out.chain.atoms.push_back(atom);
+        out.serials.push_back(r.ca->serial);
+        out.insertionCodes.push_back(r.residue->seqid.icode);
+    }
+    for (const gemmi::Helix& h : impl_->st.helices)
+        if (h.start.chain_name == id)
+            out.helices.push_back({h.start.res_id.seqid.num.value, h.end.res_id.seqid.num.value});
+    for (const gemmi::Sheet& sheet : impl_->st.sheets)
+        for (const gemmi::Sheet::Strand& s : sheet.strands)
+            if (s.start.chain_name == id)
+                out.strands.push_back({s.start.res_id.seqid.num.value, s.end.res_id.seqid.num.value});
+    return out;
+}
+
+std::string structureBaseName(std::string_view path) {
+    std::string name(path.substr(path.find_last_of('/') == std::string_view::npos ? 0 : path.find_last_of('/') + 1));
+    auto strip = [&](std::initializer_list<const char*> extensions) {
+        for (const char* e : extensions) {
+            const std::string ext = e;
+            if (name.size() > ext.size() && gemmi::iends_with(name, ext)) {
+                name.resize(name.size() - ext.size());
+                return;
+            }
+        }
+    };
+    strip({".gz"});
+    strip({".cif", ".mmcif", ".pdb", ".ent", ".json", ".mmjson"});
+    return name;
+}
+
+}  // namespace varnholt

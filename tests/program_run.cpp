@@ -18,6 +18,8 @@ std::string readFile(const fs::path& p) {
 
 std::string dataFile(const std::string& name) { return readFile(fs::path(TEST_DATA_DIR) / name); }
 
+std::string dataPath(const std::string& name) { return (fs::path(TEST_DATA_DIR) / name).string(); }
+
 WorkDir::WorkDir() {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("varnholt_e2e_" + std::to_string(rd()));
@@ -43,14 +45,23 @@ std::string WorkDir::read(const std::string& relative) const { return readFile(r
 
 bool WorkDir::exists(const std::string& relative) const { return fs::exists(root_ / relative); }
 
-ProgramRun WorkDir::run(const std::string& answers, const std::string& env) const {
-    write(".answers", answers);
-    std::string cmd = "cd '" + root_.string() + "' && " + env + " '" + VARNHOLT_BINARY +
-                      "' < .answers > .stdout 2> .stderr";
+namespace {
+ProgramRun runIn(const fs::path& root, const std::string& tail, const std::string& env) {
+    std::string cmd = "cd '" + root.string() + "' && " + env + " '" + VARNHOLT_BINARY + "' " + tail;
     int raw = std::system(cmd.c_str());
     ProgramRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read(".stdout");
-    r.err = read(".stderr");
+    r.out = readFile(root / ".stdout");
+    r.err = readFile(root / ".stderr");
     return r;
+}
+}  // namespace
+
+ProgramRun WorkDir::command(const std::string& arguments, const std::string& env) const {
+    return runIn(root_, arguments + " < /dev/null > .stdout 2> .stderr", env);
+}
+
+ProgramRun WorkDir::run(const std::string& answers, const std::string& env) const {
+    write(".answers", answers);
+    return runIn(root_, "< .answers > .stdout 2> .stderr", env);
 }

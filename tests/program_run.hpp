@@ -19,6 +19,8 @@ public:
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
     ProgramRun run(const std::string& answers, const std::string& env = "") const;
+    // The program with command-line arguments (shell words), standard input empty.
+    ProgramRun command(const std::string& arguments, const std::string& env = "") const;
 
 private:
     std::filesystem::path root_;
@@ -26,3 +28,4 @@ private:
 
 std::string readFile(const std::filesystem::path& p);
 std::string dataFile(const std::string& name);  // contents of tests/data/NAME
+std::string dataPath(const std::string& name);  // tests/data/NAME

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when missing.
+# Installs the Debian packages the build, the tests and the example need, only when missing.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev time bc)
+packages=(g++ cmake make libgtest-dev time bc
+  libcli11-dev nlohmann-json3-dev gemmi-dev tao-pegtl-dev libstb-dev zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -42,8 +42,7 @@ std::function<int()> addConvertCommand(CLI::App& app) {
         ->required();
     app.add_option("--chain", o->chains, "Author chain id (repeatable; default: every protein chain)")
         ->type_name("ID")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->allow_extra_args(false);
     app.add_option("--model", o->model, "Model number in the structure file")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();

@@ -136,10 +136,9 @@ private:
         for (varnholt::Fit fit : fits_) {
             const char* what = fit == varnholt::Fit::Circles ? "circles" : "spheres";
             const int n = static_cast<int>(chain.atoms.size());
-            if (n < varnholt::fewestAtoms(fit)) {
-                fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what + " need at least " +
-                                    std::to_string(varnholt::fewestAtoms(fit)));
-                continue;
+            if (n < varnholt::fewestAtoms(fit)) {  // too short for circles is too short for spheres
+                return fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what +
+                                           " need at least " + std::to_string(varnholt::fewestAtoms(fit)));
             }
             varnholt::Options options = options_;
             options.progress = progress_.callback(job.label + ", " + what);
@@ -210,8 +209,7 @@ std::function<int()> addRunCommand(CLI::App& app) {
         ->capture_default_str();
     app.add_option("--chain", o->chains, "Author chain id (repeatable; default: every protein chain)")
         ->type_name("ID")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->allow_extra_args(false);
     app.add_option("--model", o->model, "Model number in the structure file")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 
 #include "structures/structure_impl.hpp"
@@ -73,12 +74,22 @@ using structures::modelOf;
 
 StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) throw StructureError("file not found");
+    if (std::filesystem::is_directory(status)) throw StructureError("it is a directory");
+    if (std::filesystem::file_size(path, ec) == 0) throw StructureError("the file is empty");
     try {
         impl_->st = gemmi::read_structure(gemmi::MaybeGzipped(path), gemmi::CoorFormat::Detect);
     } catch (const std::exception& e) {
-        throw StructureError(std::string("not a structure file that can be read: ") + e.what());
+        std::string message = e.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        throw StructureError("not a structure file that can be read (" + message + ")");
     }
-    if (impl_->st.models.empty()) throw StructureError("the file holds no model");
+    const bool anyAtom = std::any_of(impl_->st.models.begin(), impl_->st.models.end(), [](const gemmi::Model& m) {
+        return std::any_of(m.chains.begin(), m.chains.end(), [](const gemmi::Chain& c) { return !c.residues.empty(); });
+    });
+    if (!anyAtom) throw StructureError("neither a coordinates file nor a structure file with atoms");
 }
 
 StructureFile::~StructureFile() = default;

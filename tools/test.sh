@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in an optimised
-# build, once under AddressSanitizer and UndefinedBehaviorSanitizer (with the
-# batch kernels built for the baseline instruction set, so that both it and
-# the machine's best one are tested).
+# build (with the Python tests, pytest against the build tree), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (with the batch kernels
+# built for the baseline instruction set, so that both it and the machine's
+# best one are tested; without the Python module, which the interpreter
+# would have to load before the sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -11,6 +13,6 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON -DVARNHOLT_DISPATCH=OFF \
-  -DVARNHOLT_TESTS=ON >/dev/null
+  -DVARNHOLT_PYTHON=OFF -DVARNHOLT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -1,0 +1,10 @@
+// The parts of the Python module, one area each, gathered by module.cpp.
+#pragma once
+#include <pybind11/pybind11.h>
+
+namespace bindings {
+
+void addAnalysis(pybind11::module_& m);  // analyse() and its result
+void addChains(pybind11::module_& m);    // read(): coordinates files and structure files
+
+}  // namespace bindings

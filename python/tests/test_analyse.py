@@ -1,0 +1,99 @@
+"""analyse() and read(): the command line's numbers bit for bit, clear errors, the interpreter kept free."""
+
+import _thread
+import json
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import varnholt
+
+
+def as_float32(values):
+    return np.array([np.inf if v is None else v for v in values], dtype=np.float64).astype(np.float32)
+
+
+@pytest.mark.parametrize("fit,ext", [("circles", "cir"), ("spheres", "sph")])
+def test_equals_the_command_lines_json_bit_for_bit(run_1k6p_b, structures, fit, ext):
+    doc = json.loads((run_1k6p_b / "json" / f"1k6pB.{ext}.json").read_text())
+    chain = varnholt.read(str(structures / "1k6p.cif.gz"), chain="B")
+    r = varnholt.analyse(chain.coords, fit=fit, residues=chain.residues)
+    residues = doc["residues"]
+    np.testing.assert_array_equal(r.residues, residues["number"])
+    assert chain.codes == "".join(residues["code"])
+    for name in ("local_radius", "global_radius", "f_ratio", "global_ratio"):
+        assert getattr(r, name).tobytes() == as_float32(residues[name]).tobytes(), name
+    memory = np.array([[np.inf if v is None else v for v in row] for row in residues["memory_radii"]])
+    assert r.memory_radii.tobytes() == memory.astype(np.float32).tobytes()
+    # Combinations as residue numbers; here residue numbers are the positions.
+    combination = np.array([[0 if p is None else p for p in c] for c in residues["global_combination"]])
+    assert ((r.global_combination == combination) | (combination == 0)).all()
+    assert np.float32(r.thickness) == np.float32(doc["thickness"])
+    np.testing.assert_array_equal(r.histogram, doc["histogram"]["counts"])
+    assert (r.combinations, r.degenerate, r.skipped) == tuple(doc["counts"][k] for k in ("combinations", "degenerate", "skipped"))
+
+
+def test_coordinates_are_rounded_once_to_32_bits():
+    rng = np.random.default_rng(3)
+    coords = np.cumsum(rng.normal(0, 2.2, size=(30, 3)), axis=0)
+    a = varnholt.analyse(coords, fit="spheres", threads=1)
+    b = varnholt.analyse(coords.astype(np.float32), fit="spheres", threads=3)
+    assert a.global_radius.tobytes() == b.global_radius.tobytes()
+    assert a.histogram.tolist() == b.histogram.tolist()
+    with pytest.raises(ValueError):
+        a.global_radius[0] = 1.0  # the result's own buffer, read-only
+
+
+@pytest.mark.parametrize(
+    "coords,fit,message",
+    [
+        (np.zeros((5, 2)), "circles", "shape"),
+        (np.zeros(15), "circles", "shape"),
+        ([[0, 0, 0], [1, 0, 0], [0, 1, float("nan")], [0, 0, 1], [1, 1, 1]], "circles", "not a finite"),
+        ([[0, 0, 0], [1, 0, 0], [0, 1, float("inf")], [0, 0, 1], [1, 1, 1]], "spheres", "not a finite"),
+        (np.zeros((3, 3)), "circles", "at least 4"),
+        (np.eye(4, 3), "spheres", "at least 5"),
+        (np.eye(5, 3), "ellipses", "fit must be"),
+        ([["a", "b", "c"]] * 5, "circles", "real numbers"),
+    ],
+)
+def test_bad_input_is_a_value_error(coords, fit, message):
+    with pytest.raises(ValueError, match=message):
+        varnholt.analyse(coords, fit=fit)
+
+
+def test_read_names_the_chains_and_the_failures(structures, tmp_path):
+    with pytest.raises(ValueError, match=r"2 protein chains \(A, B\)"):
+        varnholt.read(str(structures / "1k6p.cif.gz"))
+    with pytest.raises(ValueError, match=r"no chain C .*protein chains: A, B"):
+        varnholt.read(str(structures / "1k6p.cif.gz"), chain="C")
+    with pytest.raises(ValueError, match="no protein chain"):
+        varnholt.read(str(structures / "4p5j.cif.gz"))
+    with pytest.raises(FileNotFoundError):
+        varnholt.read(str(tmp_path / "gone.cif"))
+    chain = varnholt.read(str(structures / "1l2y.pdb.gz"))
+    assert (chain.entry, chain.chain, chain.model, len(chain), chain.resolution) == ("1L2Y", "A", 1, 20, 0.0)
+    assert chain.coords.dtype == np.float32 and chain.coords.shape == (20, 3)
+
+
+def test_the_sweeps_free_the_interpreter_and_stop_on_ctrl_c():
+    rng = np.random.default_rng(7)
+    steps = rng.normal(size=(700, 3))
+    coords = np.cumsum(3.8 * steps / np.linalg.norm(steps, axis=1)[:, None], axis=0)
+    ticks = []
+
+    def meanwhile():
+        start = time.monotonic()
+        while time.monotonic() - start < 0.5:
+            ticks.append(1)
+            time.sleep(0.01)
+        _thread.interrupt_main()
+
+    threading.Thread(target=meanwhile, daemon=True).start()
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        varnholt.analyse(coords, fit="spheres")
+    assert time.monotonic() - start < 2.0
+    assert len(ticks) > 10  # the other thread ran while the sweeps did

@@ -143,6 +143,19 @@ TEST(CommandLine, AnInputThatFailsIsNamedAndTheOthersGoOn) {
         EXPECT_EQ(w.read("results/whole/human/five.sph"), dataFile("expected/five/human_five.sph")) << c.input;
         EXPECT_TRUE(w.exists("results/helix/machine/1lcdA.sdt")) << c.input;
     }
+    // Residue numbers below zero (tags before the first residue) are read as they are.
+    {
+        WorkDir w;
+        std::string pdb = pdbAtoms(6, 0);
+        for (int k = 1; k <= 6; ++k) {
+            const std::string number = std::to_string(k), shifted = std::to_string(k - 4);
+            const std::size_t at = pdb.find("GLY A" + std::string(4 - number.size(), ' ') + number);
+            pdb.replace(at + 5, 4, std::string(4 - shifted.size(), ' ') + shifted);
+        }
+        w.write("tag.pdb", pdb);
+        ASSERT_EQ(w.command("convert tag.pdb -o tag.dat").status, 0);
+        EXPECT_EQ(atomLines(w.read("tag.dat"))[0].substr(35, 9), "       -3");
+    }
     // A chain of four atoms still has its circle reports.
     WorkDir w;
     w.write("four.pdb", pdbAtoms(4, 0));

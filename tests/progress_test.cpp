@@ -82,5 +82,11 @@ TEST(Progress, AbsentWhenStderrIsAFile) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     stop(child);
-    EXPECT_EQ(w.read("err.txt"), "");
+    const std::string err = w.read("err.txt");
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+    EXPECT_EQ(err.find(" %"), std::string::npos) << err;
+    // What the long sweep will take is said anyway, once, before it.
+    EXPECT_NE(err.find("varnholt: long.dat, spheres: the sphere analysis of 400 atoms visits 1.1e+09 quadruples: about "),
+              std::string::npos)
+        << err;
 }

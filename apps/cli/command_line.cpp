@@ -41,6 +41,11 @@ Run 'varnholt SUBCOMMAND --help' for the options of each.)";
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+    return parsed.run ? parsed.run() : parsed.status;
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     CLI::App app("varnholt: how tightly the backbone of a protein chain is curved", "varnholt");
     app.set_version_flag("--version", std::string("varnholt ") + varnholt::VERSION);
     app.require_subcommand(1, 1);
@@ -53,11 +58,11 @@ int runCommandLine(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : EXITUSAGE;
+        return {{}, app.exit(e) == 0 ? 0 : EXITUSAGE};
     }
     for (auto& [sub, run] : commands)
-        if (sub->parsed()) return run();
-    return EXITUSAGE;
+        if (sub->parsed()) return {run, 0};
+    return {{}, EXITUSAGE};
 }
 
 }  // namespace cli

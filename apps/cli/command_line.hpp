@@ -1,10 +1,20 @@
 // The command line: a table of subcommands, each with its options, parsed with CLI11.
 #pragma once
+#include <functional>
 
 namespace cli {
 
 // Exit status: 0 done, 1 when an input failed, 2 for a usage error.
 int runCommandLine(int argc, char** argv);
+
+// The parse alone: what runs the chosen subcommand, or, when there is nothing
+// to run (help, version, a usage error), the exit status. Prints help and
+// usage errors as the program does; touches no file.
+struct ParsedCommandLine {
+    std::function<int()> run;
+    int status = 0;
+};
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 inline constexpr int EXITFAILED = 1;
 inline constexpr int EXITUSAGE = 2;

@@ -1,10 +1,10 @@
 // The JSON layout of a result, through nlohmann::json.
 #include "cli/json_output.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "varnholt/replace_file.hpp"
 #include "varnholt/version.hpp"
 
 namespace cli {
@@ -89,10 +89,7 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
                      {"degenerate", r.counts.degenerate},
                      {"skipped", r.counts.skipped}};
 
-    std::ofstream file(path, std::ios::binary);
-    file << doc.dump() << "\n";
-    file.close();
-    if (!file) throw std::runtime_error("cannot write " + path);
+    varnholt::replaceFile(path, doc.dump() + "\n");
 }
 
 }  // namespace cli

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-// Throws std::runtime_error when the file cannot be written.
+// Throws FileError when the file cannot be written (a file of the name stays as it was).
 void writeResultJson(const std::string& path, const ChainOrigin& origin, const varnholt::Chain& chain,
                      const varnholt::Result& result);
 

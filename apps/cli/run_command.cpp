@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "cli/command_line.hpp"
 #include "cli/json_output.hpp"
 #include "cli/progress_line.hpp"
 #include "cli/summary_table.hpp"
-#include "dialogue/engine_settings.hpp"
+#include "common/engine_settings.hpp"
+#include "common/interrupts.hpp"
+#include "common/limits.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/file_error.hpp"
@@ -58,11 +61,32 @@ struct ChainJob {
 
 std::string baseName(const std::string& path) { return fs::path(path).filename().string(); }
 
+// A signal asked to stop: the run ends after what is under way is cleaned up.
+struct Interrupted {
+    std::string during;  // what was under way, for the message
+};
+
+// The coordinates-file line of the first coordinate the analysis cannot use, and why.
+std::optional<std::string> unusableCoordinate(const varnholt::Chain& chain) {
+    for (std::size_t a = 0; a < chain.atoms.size(); ++a)
+        for (int m = 0; m < 3; ++m) {
+            const float v = chain.atoms[a].coords[m];
+            const std::string where = "line " + std::to_string(a + 9) + ": the " + "xyz"[m] + " coordinate ";
+            if (!std::isfinite(v)) return where + "is not a finite number";
+            if (std::fabs(v) >= varnholt::LARGESTCOORDINATE) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", double(v));
+                return where + value + " is too large (the analysis takes magnitudes below 1e6 Angstrom)";
+            }
+        }
+    return std::nullopt;
+}
+
 class Run {
 public:
     explicit Run(const RunOptions& o)
         : o_(o), progress_(!o.quiet), summary_(o.summary) {
-        const dialogue::EngineSettings engine = dialogue::engineSettingsFromEnvironment();
+        const common::EngineSettings engine = common::engineSettingsFromEnvironment();
         options_ = engine.options;
         if (o.threads > 0) options_.threads = o.threads;
         statistics_ = engine.statistics;
@@ -71,6 +95,7 @@ public:
     }
 
     void input(const std::string& path) {
+        if (common::interruptSignal()) throw Interrupted{"before " + path};
         try {
             if (varnholt::isCoordinatesFile(path))
                 coordinatesFile(path);
@@ -82,6 +107,8 @@ public:
             fail(path, e.what());
         } catch (const std::bad_alloc&) {
             fail(path, "not enough memory");
+        } catch (const std::system_error& e) {
+            fail(path, e.what());
         }
     }
 
@@ -89,6 +116,12 @@ public:
         progress_.clear();
         if (!summary_.finish()) fail(o_.summary, "the summary table could not be written");
         return failures_ > 0 ? EXITFAILED : 0;
+    }
+
+    // After an interrupt: the line cleared, the summary table left as it was.
+    void abandon() {
+        progress_.clear();
+        summary_.abandon();
     }
 
     void fail(const std::string& where, const std::string& reason) {
@@ -101,6 +134,7 @@ private:
     void coordinatesFile(const std::string& path) {
         std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(path);
         if (!chain) throw varnholt::StructureError("not a coordinates file");
+        if (const std::optional<std::string> why = unusableCoordinate(*chain)) return fail(path, *why);
         ChainJob job;
         job.entry = baseName(path);
         if (job.entry.size() < 12) job.entry.resize(12, ' ');  // as a list entry of the dialogue program
@@ -134,6 +168,7 @@ private:
 
     void analyseChain(const ChainJob& job, const varnholt::Chain& chain) {
         for (varnholt::Fit fit : fits_) {
+            if (common::interruptSignal()) throw Interrupted{"before " + job.label};
             const char* what = fit == varnholt::Fit::Circles ? "circles" : "spheres";
             const int n = static_cast<int>(chain.atoms.size());
             if (n < varnholt::fewestAtoms(fit)) {  // too short for circles is too short for spheres
@@ -141,12 +176,27 @@ private:
                                            " need at least " + std::to_string(varnholt::fewestAtoms(fit)));
             }
             varnholt::Options options = options_;
-            options.progress = progress_.callback(job.label + ", " + what);
+            const std::string label = job.label + ", " + what;
+            if (const std::optional<std::string> why = common::memoryShortage(n, fit, options)) {
+                fail(job.label, *why);
+                continue;
+            }
+            if (const std::optional<std::string> notice = common::longSweepNotice(label, n, fit, options)) {
+                progress_.clear();
+                std::fprintf(stderr, "varnholt: %s\n", notice->c_str());
+            }
+            options.progress = common::stoppingOnInterrupt(progress_.callback(label));
             const auto start = std::chrono::steady_clock::now();
-            const varnholt::Result result = varnholt::analyse(chain, fit, options);
+            varnholt::Result result;
+            try {
+                result = varnholt::analyse(chain, fit, options);
+            } catch (const varnholt::Cancelled&) {
+                throw Interrupted{"during the " + std::string(fit == varnholt::Fit::Circles ? "circle" : "sphere") +
+                                  " analysis of " + job.label + "; its reports were not written"};
+            }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             progress_.clear();
-            if (statistics_) dialogue::printEngineStatistics(result);
+            if (statistics_) common::printEngineStatistics(result);
             if (!result.hasThickness()) {
                 fail(job.label, std::string("no ") + what + " report: no atom has a radius (every combination "
                                 "through it is degenerate)");
@@ -183,10 +233,12 @@ private:
             return fail(job.label, e.what());
         }
         summary_.add(job.origin, chain, r, seconds);
-        if (!o_.quiet)
+        if (!o_.quiet) {
             std::printf("%s, %s: thickness %.3f Angstrom (residues %s)\n", job.label.c_str(),
                         r.fit == varnholt::Fit::Circles ? "circles" : "spheres", r.thickness,
                         thicknessResidues(chain, r, ", ").c_str());
+            std::fflush(stdout);  // a line a chain, as it comes, also into a pipe
+        }
     }
 
     const RunOptions& o_;
@@ -239,20 +291,27 @@ std::function<int()> addRunCommand(CLI::App& app) {
 }
 
 int runInputs(const RunOptions& options) {
-    std::vector<std::string> inputs = options.inputs;
+    common::watchInterrupts();
     Run run(options);
-    if (!options.listFile.empty()) {
-        try {
-            for (std::string line : varnholt::readListFile(options.listFile)) {
+    try {
+        for (const std::string& path : options.inputs) run.input(path);
+        if (!options.listFile.empty()) {
+            // Line by line, so that a list of any length runs in the same memory.
+            std::ifstream list(options.listFile);
+            if (!list) run.fail(options.listFile, "cannot read the list");
+            for (std::string line; std::getline(list, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
                 line.erase(0, line.find_first_not_of(" \t"));
                 line.erase(line.find_last_not_of(" \t") + 1);
-                if (!line.empty()) inputs.push_back(line);
+                if (!line.empty()) run.input(line);
             }
-        } catch (const varnholt::FileError& e) {
-            run.fail(options.listFile, e.reason());
         }
+    } catch (const Interrupted& e) {
+        const int signal = common::interruptSignal();
+        run.abandon();
+        std::fprintf(stderr, "varnholt: interrupted (%s) %s\n", common::signalName(signal), e.during.c_str());
+        return common::interruptedStatus(signal);
     }
-    for (const std::string& path : inputs) run.input(path);
     return run.finish();
 }
 

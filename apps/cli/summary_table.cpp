@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "varnholt/replace_file.hpp"
+
 namespace cli {
 
 namespace {
@@ -39,7 +41,7 @@ SummaryTable::SummaryTable(const std::string& path) : path_(path) {
     if (path == "-") {
         file_ = stdout;
     } else {
-        temporary_ = path + ".tmp-" + std::to_string(::getpid());
+        temporary_ = varnholt::temporaryNameFor(path);
         file_ = std::fopen(temporary_.c_str(), "wb");
         if (!file_) throw std::runtime_error("cannot write the summary table " + temporary_);
     }
@@ -64,6 +66,14 @@ void SummaryTable::add(const ChainOrigin& origin, const varnholt::Chain& chain, 
                  residues.c_str(), static_cast<long long>(r.counts.degenerate),
                  combinations > 0 ? double(r.counts.skipped) / combinations : 0.0, seconds);
     std::fflush(file_);
+}
+
+void SummaryTable::abandon() {
+    if (file_ && file_ != stdout) {
+        std::fclose(file_);
+        std::remove(temporary_.c_str());
+    }
+    file_ = nullptr;
 }
 
 bool SummaryTable::finish() {

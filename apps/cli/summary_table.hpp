@@ -31,6 +31,8 @@ public:
     void add(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& result, double seconds);
     // Gives the table its name; false (with errno) when it could not be written.
     bool finish();
+    // Drops the rows: a table of that name stays as it was.
+    void abandon();
 
 private:
     std::string path_, temporary_;

@@ -1,6 +1,9 @@
 // The per-file stages and their console lines, in the order the dialogue program defines.
 #include "dialogue/file_stages.hpp"
 
+#include <cstdio>
+
+#include "common/limits.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/console_lines.hpp"
 #include "dialogue/dialogue.hpp"
@@ -34,10 +37,17 @@ std::string trimmed(const std::string& entry) { return entry.substr(0, entry.fin
 // runs compute the same records, so the problem triples of the first run
 // are named again in the statistics run.
 void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string& entry, const std::string& listed,
-              const std::string& CLASSTAG, const EngineSettings& engine) {
+              const std::string& CLASSTAG, const common::EngineSettings& engine) {
     const bool spheres = fit == varnholt::Fit::Spheres;
+    const int n = static_cast<int>(chain.atoms.size());
+    if (const std::optional<std::string> why = common::memoryShortage(n, fit, engine.options))
+        throw NotEnoughMemory{*why};
+    if (const std::optional<std::string> notice = common::longSweepNotice(listed, n, fit, engine.options)) {
+        Console::get().flush();
+        std::fprintf(stderr, "varnholt: %s\n", notice->c_str());
+    }
     const varnholt::Result result = varnholt::analyse(chain, fit, engine.options);
-    if (engine.statistics) printEngineStatistics(result);
+    if (engine.statistics) common::printEngineStatistics(result);
     problemTriples(result.problemTriples);
     Console& con = Console::get();
     if (spheres) con.line("First run successfully completed...");
@@ -56,7 +66,7 @@ void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string
 
 }  // namespace
 
-void processFile(const std::string& entry, std::int32_t FITOPTION, const EngineSettings& engine) {
+void processFile(const std::string& entry, std::int32_t FITOPTION, const common::EngineSettings& engine) {
     Console& con = Console::get();
     con.line(" Processing now file " + entry);
     con.emptyLine();

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogue/engine_settings.hpp"
+#include "common/engine_settings.hpp"
 
 namespace dialogue {
 
+// A chain whose analysis cannot fit in memory: the run stops, saying why.
+struct NotEnoughMemory {
+    std::string why;
+};
+
 // `entry` is the 12-character list entry in hand.
-void processFile(const std::string& entry, std::int32_t FITOPTION, const EngineSettings& engine);
+void processFile(const std::string& entry, std::int32_t FITOPTION, const common::EngineSettings& engine);
 
 }  // namespace dialogue

@@ -104,6 +104,17 @@ struct Result {
 // combination that is not consecutive (4 for circles, 5 for spheres).
 int fewestAtoms(Fit fit);
 
+// Coordinates from this magnitude on are not taken by the command line and
+// the Python module: a 32-bit float holds them to 0.06 Angstrom or worse, and
+// the radii lose their meaning.
+inline constexpr double LARGESTCOORDINATE = 1e6;
+
+// What an analysis of a chain of `atoms` atoms is expected to cost with
+// these options on this machine: wall seconds (a rough figure for notices)
+// and the bytes of memory it claims at most.
+double expectedSeconds(int atoms, Fit fit, const Options& options = Options{});
+double expectedMemory(int atoms, Fit fit, const Options& options = Options{});
+
 // Both runs of the analysis as it is defined: the first finds every atom's
 // radii and the thickness, the statistics run sorts all radii into the
 // histogram relative to it. Throws std::invalid_argument for a chain with

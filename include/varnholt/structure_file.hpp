@@ -67,8 +67,9 @@ public:
     // Writes the chain's C-alpha atoms (or, with allAtoms, every atom of the
     // chain) with each analysed residue's value of `bFactor` in the B-factor
     // column and of `occupancy` in the occupancy column (one value per
-    // C-alpha atom of chain(); atoms of other residues get 0). Throws
-    // StructureError when the file cannot be written.
+    // C-alpha atom of chain(); atoms of other residues get 0). The file takes
+    // its name only when complete. Throws StructureError, or FileError when
+    // the file cannot be written.
     void writeAnnotated(const std::string& path, int model, const std::string& id, const std::vector<float>& bFactor,
                         const std::vector<float>& occupancy, bool allAtoms, AnnotationFormat format) const;
 

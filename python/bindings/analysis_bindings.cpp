@@ -57,10 +57,12 @@ varnholt::Chain chainOf(const py::handle& coords, const py::object& residues) {
             for (int m = 0; m < 3; ++m) chain.atoms[a].coords[m] = static_cast<float>(c(a, m));
     }
     for (py::ssize_t a = 0; a < n; ++a) {
-        for (int m = 0; m < 3; ++m)
-            if (!std::isfinite(chain.atoms[a].coords[m]))
-                throw py::value_error(std::string("the ") + "xyz"[m] + " coordinate of atom " + std::to_string(a + 1) +
-                                      " is not a finite number");
+        for (int m = 0; m < 3; ++m) {
+            const std::string which = std::string("the ") + "xyz"[m] + " coordinate of atom " + std::to_string(a + 1);
+            if (!std::isfinite(chain.atoms[a].coords[m])) throw py::value_error(which + " is not a finite number");
+            if (std::fabs(chain.atoms[a].coords[m]) >= varnholt::LARGESTCOORDINATE)
+                throw py::value_error(which + " is too large (the analysis takes magnitudes below 1e6 Angstrom)");
+        }
         chain.atoms[a].residue = static_cast<std::int32_t>(a + 1);
         chain.atoms[a].code = 'X';
     }

@@ -53,6 +53,7 @@ def test_coordinates_are_rounded_once_to_32_bits():
         (np.zeros(15), "circles", "shape"),
         ([[0, 0, 0], [1, 0, 0], [0, 1, float("nan")], [0, 0, 1], [1, 1, 1]], "circles", "not a finite"),
         ([[0, 0, 0], [1, 0, 0], [0, 1, float("inf")], [0, 0, 1], [1, 1, 1]], "spheres", "not a finite"),
+        ([[0, 0, 0], [1, 0, 0], [0, 1, 3e7], [0, 0, 1], [1, 1, 1]], "spheres", "too large"),
         (np.zeros((3, 3)), "circles", "at least 4"),
         (np.eye(4, 3), "spheres", "at least 5"),
         (np.eye(5, 3), "ellipses", "fit must be"),

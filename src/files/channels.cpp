@@ -2,7 +2,9 @@
 #include "files/channels.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,7 +15,9 @@
 namespace varnholt {
 
 namespace {
+// A channel below 0 is a file of no channel: only the file is named.
 std::string messageOf(const std::string& reason, int channel, const std::string& file) {
+    if (channel < 0) return reason + " (file " + file + ")";
     std::string msg = reason + ": " + (channel == 0 ? std::string("console") : "channel " + std::to_string(channel));
     if (!file.empty()) msg += " (file " + file + ")";
     return msg;
@@ -69,24 +73,36 @@ std::string_view InputFile::readLine() {
     return *line;
 }
 
-OutputFile::OutputFile(int channel, std::string_view path) : channel_(channel), name_(trimmedName(path)) {
-    file_ = std::fopen(name_.c_str(), "wb");
+OutputFile::OutputFile(int channel, std::string_view path)
+    : channel_(channel), name_(trimmedName(path)), temporary_(temporaryNameFor(name_)) {
+    file_ = std::fopen(temporary_.c_str(), "wb");
     if (!file_) fail(std::string("cannot open file for writing (") + std::strerror(errno) + ")", channel_, name_);
 }
 
 OutputFile::~OutputFile() {
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    std::fclose(file_);
+    std::remove(temporary_.c_str());
 }
 
 void OutputFile::line(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
-        fail("write error", channel_, name_);
+        fail(std::string("write error (") + std::strerror(errno) + ")", channel_, name_);
 }
 
 void OutputFile::close() {
     std::FILE* f = file_;
     file_ = nullptr;
-    if (std::fclose(f) != 0) fail("error closing file", channel_, name_);
+    if (std::fclose(f) != 0) {
+        const int error = errno;
+        std::remove(temporary_.c_str());
+        fail(std::string("error closing file (") + std::strerror(error) + ")", channel_, name_);
+    }
+    if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary_.c_str());
+        fail(std::string("cannot put the file in place (") + std::strerror(error) + ")", channel_, name_);
+    }
 }
 
 }  // namespace varnholt::files

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "varnholt/replace_file.hpp"
 #include "varnholt/text_fields.hpp"
 
 namespace varnholt::files {
@@ -36,7 +37,10 @@ private:
     std::size_t next_ = 0;
 };
 
-// A file opened with replace status: an existing one is discarded.
+// A file opened with replace status: written to a temporary file beside it,
+// which takes the name on close(), so that nobody ever sees a half-written
+// file under the name, and a file of that name stays as it was when the
+// writing fails. A file not closed is removed with its temporary name.
 class OutputFile {
 public:
     OutputFile(int channel, std::string_view path);
@@ -51,9 +55,10 @@ public:
 
 private:
     int channel_;
-    std::string name_;
+    std::string name_, temporary_;
     std::FILE* file_ = nullptr;
 };
+
 
 // The path text with its trailing blanks removed.
 std::string trimmedName(std::string_view path);

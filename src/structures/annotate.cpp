@@ -6,10 +6,11 @@
 #include <gemmi/polyheur.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "structures/structure_impl.hpp"
+#include "varnholt/replace_file.hpp"
 
 namespace varnholt {
 
@@ -59,21 +60,19 @@ void StructureFile::writeAnnotated(const std::string& path, int model, const std
     out.models.push_back(std::move(m));
     gemmi::setup_entities(out);
 
-    std::ofstream file(path, std::ios::binary);
-    if (!file) throw StructureError("cannot open " + path + " for writing");
+    std::ostringstream text;
     try {
         if (format == AnnotationFormat::Pdb) {
             gemmi::PdbWriteOptions options;
             options.seqres_records = false;
-            gemmi::write_pdb(out, file, options);
+            gemmi::write_pdb(out, text, options);
         } else {
-            gemmi::cif::write_cif_to_stream(file, gemmi::make_mmcif_document(out), gemmi::cif::Style::PreferPairs);
+            gemmi::cif::write_cif_to_stream(text, gemmi::make_mmcif_document(out), gemmi::cif::Style::PreferPairs);
         }
     } catch (const std::exception& e) {
         throw StructureError("cannot write " + path + ": " + e.what());
     }
-    file.close();
-    if (!file) throw StructureError("cannot write " + path);
+    replaceFile(path, text.str());
 }
 
 }  // namespace varnholt

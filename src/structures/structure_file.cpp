@@ -1,9 +1,13 @@
 // Reading structure files through gemmi, and taking a protein chain's C-alpha atoms from them.
 #include "varnholt/structure_file.hpp"
 
-#include <gemmi/gz.hpp>
-#include <gemmi/mmread.hpp>
+#include <gemmi/cif.hpp>
+#include <gemmi/json.hpp>
+#include <gemmi/mmcif.hpp>
+#include <gemmi/pdb.hpp>
 #include <gemmi/resinfo.hpp>
+#include <gemmi/util.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +41,52 @@ std::string joined(const std::vector<std::string>& names) {
     std::string s;
     for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
     return s;
+}
+
+// The file's bytes, inflated when they are gzipped (recognised by content,
+// whatever the name says). Bytes beyond ASCII, which no structure format
+// needs outside free text, become '?': the parsers shift such characters
+// as negative numbers, which is undefined.
+std::string contentsOf(const std::string& path) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) throw StructureError("cannot open the file");
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const int got = gzread(f, buffer, sizeof buffer);
+        if (got < 0) {
+            int code = 0;
+            const std::string why = gzerror(f, &code);
+            gzclose(f);
+            throw StructureError("not a structure file that can be read (" + why + ")");
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    gzclose(f);
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return bytes;
+}
+
+// The format from the first characters that are not blanks or comments:
+// "{" mmJSON, "data_" mmCIF, anything else PDB.
+gemmi::Structure parse(std::string& bytes, const std::string& path) {
+    std::size_t p = 0;
+    while (p < bytes.size()) {
+        if (std::isspace(static_cast<unsigned char>(bytes[p]))) {
+            ++p;
+        } else if (bytes[p] == '#') {
+            while (p < bytes.size() && bytes[p] != '\n') ++p;
+        } else {
+            break;
+        }
+    }
+    if (p == bytes.size()) throw StructureError("neither a coordinates file nor a structure file with atoms");
+    if (bytes[p] == '{') return gemmi::make_structure(gemmi::cif::read_mmjson_insitu(bytes.data(), bytes.size(), path));
+    if (bytes.compare(p, 5, "data_") == 0 || bytes.compare(p, 5, "DATA_") == 0)
+        return gemmi::make_structure(gemmi::cif::read_memory(bytes.data(), bytes.size(), path.c_str()));
+    return gemmi::read_pdb_from_memory(bytes.data(), bytes.size(), path);
 }
 
 }  // namespace
@@ -79,8 +129,11 @@ StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<I
     if (!std::filesystem::exists(status)) throw StructureError("file not found");
     if (std::filesystem::is_directory(status)) throw StructureError("it is a directory");
     if (std::filesystem::file_size(path, ec) == 0) throw StructureError("the file is empty");
+    std::string bytes = contentsOf(path);
     try {
-        impl_->st = gemmi::read_structure(gemmi::MaybeGzipped(path), gemmi::CoorFormat::Detect);
+        impl_->st = parse(bytes, path);
+    } catch (const StructureError&) {
+        throw;
     } catch (const std::exception& e) {
         std::string message = e.what();
         std::replace(message.begin(), message.end(), '\n', ' ');

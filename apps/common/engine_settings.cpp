@@ -1,11 +1,11 @@
 // Reading the VARNHOLT_* variables, and the statistics lines they ask for.
-#include "dialogue/engine_settings.hpp"
+#include "common/engine_settings.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace dialogue {
+namespace common {
 
 namespace {
 bool is(const char* name, const char* value) {
@@ -39,4 +39,4 @@ void printEngineStatistics(const varnholt::Result& r) {
     if (r.engineNotes.prunedSweepRepeated) std::fprintf(stderr, "varnholt: the pruned sweep was repeated in full\n");
 }
 
-}  // namespace dialogue
+}  // namespace common

@@ -4,7 +4,7 @@
 #pragma once
 #include "varnholt/analysis.hpp"
 
-namespace dialogue {
+namespace common {
 
 struct EngineSettings {
     varnholt::Options options;
@@ -16,4 +16,4 @@ EngineSettings engineSettingsFromEnvironment();
 // The VARNHOLT_STATS lines of one analysis, on stderr.
 void printEngineStatistics(const varnholt::Result& result);
 
-}  // namespace dialogue
+}  // namespace common

@@ -1,0 +1,49 @@
+// What an analysis costs: the time (from measured rates) and the memory (from the sizes of the engine's arrays).
+#include <cmath>
+
+#include "analysis/memory_list.hpp"
+#include "engine/histogram_tally.hpp"
+#include "engine/kernels/chain_columns.hpp"
+#include "engine/parallel.hpp"
+#include "engine/sweep_pieces.hpp"
+#include "varnholt/analysis.hpp"
+
+namespace varnholt {
+
+namespace {
+
+double choose(double n, int k) {
+    double c = 1;
+    for (int t = 0; t < k; ++t) c *= (n - t) / (t + 1);
+    return n < k ? 0 : c;
+}
+
+}  // namespace
+
+double expectedSeconds(int atoms, Fit fit, const Options& options) {
+    const double combinations = choose(atoms, fit == Fit::Circles ? 3 : 4);
+    if (options.engine == Engine::Plain) return 2 * combinations * (fit == Fit::Circles ? 6e-8 : 1.5e-7);
+    // Core-seconds per combination of the fast engine, measured on chains of
+    // 300 to 1000 atoms (spheres with pruning).
+    const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? 8.6e-9 : 6e-8);
+    return combinations * perCombination / engine::workerThreads(options.threads);
+}
+
+double expectedMemory(int atoms, Fit fit, const Options& options) {
+    const double n = atoms, memory = analysis::memoryFor(atoms);
+    const int width = fit == Fit::Circles ? 3 : 4;
+    const double lists = n * memory * 4.0 * (1 + width);       // memory lists: radii and combinations
+    const double minima = n * (4.0 + 4.0 * width + 1) * (fit == Fit::Circles ? 2 : 1);
+    const double sphereExtras = fit == Fit::Spheres ? n * (4.0 + 16.0) : 0;  // skipped bounds, last degenerate
+    const double piece = lists + minima + sphereExtras;
+    const int threads = options.engine == Engine::Plain ? 1 : engine::workerThreads(options.threads);
+    const double pieces = options.engine == Engine::Plain ? 1 : std::fmin(6.0 * threads, n);
+    const double rows = fit == Fit::Spheres ? threads * 32.0 * (n + engine::RADIUSLANES + 1) * 4 : 0;
+    // Radii kept aside until the thickness is known: a few thousand per atom
+    // in the chains measured, never more than the cap.
+    const double kept = 4.0 * std::fmin(double(engine::KEPTRADIICAP), 2000.0 * n);
+    const double records = 3 * piece + n * 40;  // the result, the merged and the first run's records
+    return pieces * piece + rows + kept + records;
+}
+
+}  // namespace varnholt

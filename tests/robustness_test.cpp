@@ -1,0 +1,228 @@
+// Nothing lost, nothing crashes: a report appears only when whole, a failed
+// write leaves the earlier report as it was, a signal ends the run cleanly,
+// and limits are said before they bite.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "program_run.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A coordinates file of a walk of `n` atoms (no two quadruples alike).
+std::string walkFile(int n) {
+    std::string file = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
+    double x = 0, y = 0, z = 0;
+    char line[80];
+    for (int k = 1; k <= n; ++k) {
+        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
+        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k % 100000, x, y, z, k, k % 100000, 'G');
+        file += line;
+    }
+    return file;
+}
+
+// Every file below the folder, hidden ones too.
+std::vector<std::string> filesBelow(const fs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hasTemporaryFiles(const fs::path& root) {
+    for (const std::string& name : filesBelow(root))
+        if (name.find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+std::size_t linesOf(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// The program started in the background, with stdin empty and output to files.
+pid_t start(const WorkDir& w, std::vector<std::string> arguments, const char* engine = nullptr) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(w.path().c_str()) != 0) _exit(127);
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen(".stdout", "w", stdout);
+        std::freopen(".stderr", "w", stderr);
+        if (engine) setenv("VARNHOLT_ENGINE", engine, 1);
+        std::vector<char*> argv{const_cast<char*>(VARNHOLT_BINARY)};
+        for (std::string& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(VARNHOLT_BINARY, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits for the child; its exit status, or -1 when it did not end within `limit`.
+int waitFor(pid_t child, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int raw = 0;
+    while (waitpid(child, &raw, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+// Waits until the file holds `text`.
+bool waitForText(const WorkDir& w, const std::string& file, const std::string& text) {
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (w.read(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Robustness, AFailedWriteLeavesTheEarlierReportAsItWas) {
+    WorkDir w;
+    w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
+    w.write("Source.ini", "1lcdA.hlx\n");
+    ASSERT_EQ(w.command("run --quiet --json --summary table.tsv source/1lcdA.hlx").status, 0);
+    ASSERT_EQ(w.run("2\n2\n").status, 0);
+    const std::vector<std::string> files = filesBelow(w.path());
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(w.read(f));
+
+    // Files may not grow past 4 KiB: the human reports (15 KiB) cannot be written.
+    ProgramRun run = w.command("run --quiet --json --summary table.tsv source/1lcdA.hlx", "ulimit -f 4 &&");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("varnholt: source/1lcdA.hlx: write error (File too large) (results/helix/"), std::string::npos)
+        << run.err;
+    ProgramRun dialogue = w.run("2\n2\n", "ulimit -f 4 &&");
+    EXPECT_EQ(dialogue.status, 1);
+    EXPECT_EQ(dialogue.err.rfind("varnholt: write error (File too large): channel ", 0), 0u) << dialogue.err;
+
+    EXPECT_FALSE(hasTemporaryFiles(w.path()));
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (files[f][0] == '.') continue;  // the program's standard output and error
+        if (files[f] == "table.tsv")  // the table of the last run, which wrote no report
+            EXPECT_EQ(linesOf(w.read(files[f])), 1u);
+        else
+            EXPECT_EQ(w.read(files[f]), before[f]) << files[f];
+    }
+}
+
+// Short chains, so that the run is mostly writing: a kill meets a report
+// being written more often than not.
+TEST(Robustness, AKilledRunLeavesOnlyWholeReports) {
+    for (int delay : {60, 120, 180}) {
+        WorkDir w;
+        std::vector<std::string> arguments{"run", "--quiet", "--threads", "1"};
+        for (int k = 0; k < 300; ++k) {
+            const std::string name = std::to_string(k).insert(0, 1, 'c') + ".hlx";
+            w.copyData("1lcdA.hlx", name);
+            arguments.push_back(name);
+        }
+        const pid_t child = start(w, arguments);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        int whole = 0;
+        for (const std::string& f : filesBelow(w.path() / "results")) {
+            if (f.find(".tmp-") != std::string::npos) continue;  // a killed process cannot clean up
+            const bool statistics = f.ends_with(".cdt") || f.ends_with(".sdt");
+            const bool human = f.find("human") != std::string::npos;
+            EXPECT_EQ(linesOf(w.read("results/" + f)), statistics ? 200u : human ? 62u : 59u) << f;
+            ++whole;
+        }
+        EXPECT_GT(whole, 0) << delay;
+    }
+}
+
+TEST(Robustness, SignalsEndTheRunCleanly) {
+    struct Case {
+        int signal, status;
+        const char* engine;
+        bool dialogue;
+    } cases[] = {{SIGINT, 130, nullptr, false}, {SIGTERM, 143, "plain", false}, {SIGTERM, 143, nullptr, true}};
+    for (const Case& c : cases) {
+        WorkDir w;
+        w.copyData("five.dat", "source/five.dat");
+        w.write("source/long.dat", walkFile(700));
+        w.write("table.tsv", "an earlier table\n");
+        pid_t child;
+        if (c.dialogue) {
+            w.write("Source.ini", "five.dat\nlong.dat\n");
+            w.write(".answers", "2\n2\n");
+            child = fork();
+            if (child == 0) {
+                if (chdir(w.path().c_str()) != 0) _exit(127);
+                std::freopen(".answers", "r", stdin);
+                std::freopen(".stdout", "w", stdout);
+                std::freopen(".stderr", "w", stderr);
+                execl(VARNHOLT_BINARY, VARNHOLT_BINARY, nullptr);
+                _exit(127);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // five.dat takes milliseconds
+        } else {
+            child = start(w, {"run", "--summary", "table.tsv", "source/five.dat", "source/long.dat"}, c.engine);
+            ASSERT_TRUE(waitForText(w, ".stdout", "five.dat, spheres"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(child, c.signal);
+        EXPECT_EQ(waitFor(child, std::chrono::milliseconds(5000)), c.status) << c.signal;
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1)) << c.signal;
+        const std::string err = w.read(".stderr");
+        std::string said = "varnholt: interrupted (";
+        said += c.signal == SIGINT ? "SIGINT) " : "SIGTERM) ";
+        EXPECT_NE(err.find(said + (c.dialogue ? "while processing long.dat" : "during the ")), std::string::npos) << err;
+        EXPECT_EQ(err.find(said), err.rfind(said)) << err;  // one line, the last
+        EXPECT_EQ(err.substr(err.rfind(said)).find('\n'), err.size() - err.rfind(said) - 1) << err;
+        EXPECT_FALSE(hasTemporaryFiles(w.path())) << c.signal;
+        EXPECT_TRUE(w.exists("results/whole/machine/five.sdt"));
+        EXPECT_FALSE(w.exists("results/whole/machine/long.cdt") && w.exists("results/whole/machine/long.sdt"));
+        EXPECT_EQ(w.read("table.tsv"), "an earlier table\n");
+    }
+}
+
+TEST(Robustness, CoordinatesTheAnalysisCannotUseAreRefusedWithTheirLine) {
+    WorkDir w;
+    std::string file = walkFile(10);
+    const std::size_t line12 = [&] {
+        std::size_t p = 0;
+        for (int l = 1; l < 12; ++l) p = file.find('\n', p) + 1;
+        return p;
+    }();
+    std::string huge = file, nan = file;
+    huge.replace(line12 + 5, 10, "    1.0E07");
+    nan.replace(line12 + 15, 10, "       NaN");
+    w.write("huge.dat", huge);
+    w.write("nan.dat", nan);
+    ProgramRun r = w.command("run --quiet huge.dat nan.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "varnholt: huge.dat: line 12: the x coordinate 1e+07 is too large (the analysis takes magnitudes below "
+              "1e6 Angstrom)\nvarnholt: nan.dat: conversion failure in the y field of line 12\n");
+}
+
+#ifndef VARNHOLT_SANITIZED  // the sanitizers reserve more address space than the limit below allows
+TEST(Robustness, AChainTooLargeForMemoryIsRefused) {
+    WorkDir w;
+    w.write("million.dat", walkFile(1000000));
+    ProgramRun r = w.command("run --fit circles --threads 2 million.dat", "ulimit -v 1500000 &&");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("varnholt: million.dat: the circle analysis of 1000000 atoms needs about "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" of memory; "), std::string::npos) << r.err;
+}
+#endif

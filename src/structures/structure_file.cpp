@@ -69,6 +69,28 @@ std::string contentsOf(const std::string& path) {
     return bytes;
 }
 
+// PDB lines as the format has them: at least 80 columns (short ones padded
+// with blanks, which mean nothing there) and no NUL byte. The reader takes
+// some fields at fixed columns without looking at the line's length.
+std::string paddedPdbLines(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::size_t length = end - start;
+        if (length > 0 && bytes[end - 1] == '\r') --length;
+        std::string line = bytes.substr(start, length);
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.size() < 80) line.resize(80, ' ');
+        out += line;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 // The format from the first characters that are not blanks or comments:
 // "{" mmJSON, "data_" mmCIF, anything else PDB.
 gemmi::Structure parse(std::string& bytes, const std::string& path) {
@@ -86,7 +108,8 @@ gemmi::Structure parse(std::string& bytes, const std::string& path) {
     if (bytes[p] == '{') return gemmi::make_structure(gemmi::cif::read_mmjson_insitu(bytes.data(), bytes.size(), path));
     if (bytes.compare(p, 5, "data_") == 0 || bytes.compare(p, 5, "DATA_") == 0)
         return gemmi::make_structure(gemmi::cif::read_memory(bytes.data(), bytes.size(), path.c_str()));
-    return gemmi::read_pdb_from_memory(bytes.data(), bytes.size(), path);
+    const std::string lines = paddedPdbLines(bytes);
+    return gemmi::read_pdb_from_memory(lines.data(), lines.size(), path);
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The structure reader on what real and broken files hold: content told
+// apart whatever the name, and inputs that once upset the parser it uses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "varnholt/structure_file.hpp"
+
+namespace {
+
+std::string atomLine(int serial, const char* name, int residue, double x) {
+    char line[100];
+    std::snprintf(line, sizeof line, "ATOM  %5d  %-3s GLY A%4d    %8.3f%8.3f%8.3f  1.00 10.00           C\n", serial,
+                  name, residue, x, 1.5 * (residue % 2), 0.7 * (residue % 3));
+    return line;
+}
+
+std::string fivePdb() {
+    std::string s = "HEADER    TEST\n";
+    for (int k = 1; k <= 5; ++k) s += atomLine(k, "CA", k, 3.8 * k);
+    return s + "END\n";
+}
+
+// A record, then the five atoms.
+std::string withFive(std::string record) {
+    record += fivePdb();
+    return record;
+}
+
+std::string write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("varnholt_structure_" + std::to_string(::getpid()) + "_" + name);
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+}
+
+std::string gzipped(const std::string& bytes) {
+    uLongf size = compressBound(bytes.size()) + 32;
+    std::string out(size, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);  // a gzip stream
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+TEST(StructureFile, ReadsByContentWhateverTheName) {
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"plain.pdb", fivePdb()}, {"zipped.pdb.gz", gzipped(fivePdb())}, {"zipped-but-named.cif", gzipped(fivePdb())}}) {
+        const varnholt::StructureFile file(write(name, bytes));
+        ASSERT_EQ(file.proteinChains(1), std::vector<std::string>{"A"}) << name;
+        EXPECT_EQ(file.chain(1, "A").chain.atoms.size(), 5u) << name;
+    }
+}
+
+// Found by fuzzing: each once read past a line, shifted a negative value or
+// stopped the reader; now each reads or fails with a message.
+TEST(StructureFile, InputsThatOnceUpsetTheParser) {
+    struct Case {
+        std::string name, bytes;
+        int atoms;  // -1: refused with a StructureError
+    } cases[] = {
+        // A LINK record cut short after column 74: its distance was read past the line.
+        {"short-link.pdb", withFive("LINK         O   GLY A   1                 CA  GLY A   2     1555   1555  2.\n"), 5},
+        // A byte beyond ASCII where a record name is read.
+        {"high-byte.pdb", withFive("\x8b\x81XM\n"), 5},
+        // A NUL byte inside an atom record.
+        {"nul.pdb", fivePdb().replace(40, 1, std::string(1, '\0')), 5},
+        {"binary.cif", std::string("\x1f\x8b\x08\x00\x00\x00\x00", 7), -1},
+        {"nothing.pdb", "REMARK nothing here\n", -1},
+    };
+    for (const Case& c : cases) {
+        try {
+            const varnholt::StructureFile file(write(c.name, c.bytes));
+            const std::vector<std::string> chains = file.proteinChains(1);
+            ASSERT_EQ(chains.size(), 1u) << c.name;
+            EXPECT_EQ(int(file.chain(1, chains[0]).chain.atoms.size()), c.atoms) << c.name;
+        } catch (const varnholt::StructureError& e) {
+            EXPECT_EQ(c.atoms, -1) << c.name << ": " << e.what();
+        }
+    }
+}

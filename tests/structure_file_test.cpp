@@ -75,7 +75,11 @@ TEST(StructureFile, InputsThatOnceUpsetTheParser) {
         // A byte beyond ASCII where a record name is read.
         {"high-byte.pdb", withFive("\x8b\x81XM\n"), 5},
         // A NUL byte inside an atom record.
-        {"nul.pdb", fivePdb().replace(40, 1, std::string(1, '\0')), 5},
+        {"nul.pdb", [] {
+             std::string s = fivePdb();
+             s[40] = '\0';
+             return s;
+         }(), 5},
         {"binary.cif", std::string("\x1f\x8b\x08\x00\x00\x00\x00", 7), -1},
         {"nothing.pdb", "REMARK nothing here\n", -1},
     };

@@ -4,7 +4,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (with the batch kernels
 # built for the baseline instruction set, so that both it and the machine's
 # best one are tested; without the Python module, which the interpreter
-# would have to load before the sanitizers).
+# would have to load before the sanitizers); then each fuzz harness for a
+# few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -16,3 +17,4 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON -DV
   -DVARNHOLT_PYTHON=OFF -DVARNHOLT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+bash tools/fuzz.sh all 5

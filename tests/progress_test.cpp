@@ -80,7 +80,11 @@ TEST(Progress, AbsentWhenStderrIsAFile) {
         execl(VARNHOLT_BINARY, VARNHOLT_BINARY, "run", "--threads", "1", "long.dat", nullptr);
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The sphere analysis has begun once its notice is out; a progress line
+    // would follow within a second or so.
+    for (int tries = 0; tries < 600 && w.read("err.txt").find("spheres") == std::string::npos; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     stop(child);
     const std::string err = w.read("err.txt");
     EXPECT_EQ(err.find('\r'), std::string::npos) << err;

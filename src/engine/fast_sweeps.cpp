@@ -12,9 +12,7 @@
 #include "engine/parallel.hpp"
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
-#include "engine/pruning/pruning_plan.hpp"
 #include "engine/sphere_rows.hpp"
-#include "engine/sweep_pieces.hpp"
 
 namespace varnholt::engine {
 
@@ -35,25 +33,61 @@ HistogramPlan planFor(float thickness, float bound) {
     return {};
 }
 
+// The combinations of a first atom i: C(n - i, width - 1).
+double costOf(int n, int width, int i) {
+    double c = 1;
+    for (int t = 0; t < width - 1; ++t) c *= double(n - i - t) / (t + 1);
+    return c;
+}
+
+std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
+    return planChunks(range.first, range.last, [n, width](int i) { return costOf(n, width, i); }, pieces);
+}
+
+// Merges the pieces of a range in order into the first.
+template <class Piece, class MergeRest>
+Piece mergedInOrder(std::vector<Piece>& pieces, int n, int memory, MergeRest&& mergeRest) {
+    Piece merged(n, memory);
+    for (Piece& piece : pieces) {
+        merged.mergeLater(piece);
+        mergeRest(merged, piece);
+    }
+    return merged;
+}
+
 }  // namespace
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
 float thicknessBound(const SphereRecords& rec) { return smallestNonEmpty(rec.localRadius); }
 
-void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
-                     SweepOutcome& out, ProgressMeter& meter) {
-    const int n = rec.natoms;
+HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness) {
     // The consecutive triples first, in sweep order: local radii and
     // consecutive minima depend on nothing else, and bound the thickness.
-    for (int s = 1; s <= n - 2; ++s)
+    for (int s = 1; s <= rec.natoms - 2; ++s)
         rec.offerConsecutive(s, analysis::circleRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords).R);
-    const HistogramPlan plan = out.plan = planFor(thickness, thicknessBound(rec));
+    return planFor(thickness, thicknessBound(rec));
+}
 
-    const std::vector<Chunk> chunks = planChunks(
-        1, n - 2, [n](int i) { return double(n - i) * (n - i - 1) / 2.0; }, threads * PIECESPERTHREAD);
-    std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, rec.memory));
+HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness) {
+    for (int s = 1; s <= rec.natoms - 3; ++s)
+        rec.offerConsecutive(s, analysis::sphereRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords,
+                                                       atoms[s + 2].coords)
+                                    .R);
+    return planFor(thickness, thicknessBound(rec));
+}
+
+std::vector<OuterRange> shareRanges(int atoms, int width, int count) {
+    std::vector<OuterRange> ranges;
+    for (const Chunk& c : chunksOf(atoms, width, {1, atoms - width + 1}, count)) ranges.push_back({c.first, c.last});
+    return ranges;
+}
+
+CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan, OuterRange range,
+                        int threads, ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size());
+    const std::vector<Chunk> chunks = chunksOf(n, 3, range, threads * PIECESPERTHREAD);
+    std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, memory));
     std::atomic<std::int64_t> keptTotal{0};
-
     const PaddedColumns columns(atoms);
     runParallel(
         threads, static_cast<int>(chunks.size()),
@@ -78,7 +112,7 @@ void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float t
                                 ++piece.degenerate;
                             else
                                 piece.takeRadius(plan, R[t], comb, keptTotal);
-                            if (k - i == 2) continue;  // consecutive: done above
+                            if (k - i == 2) continue;  // consecutive: done before the sweep
                             RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
                             for (int a : comb) mins.offer(a, R[t], degenerate, comb);
                         }
@@ -87,109 +121,114 @@ void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float t
                 }
         },
         meter);
+    CirclePiece merged = mergedInOrder(pieces, n, memory, [](CirclePiece& m, CirclePiece& p) {
+        m.separated.mergeLater(p.separated);
+        m.mixed.mergeLater(p.mixed);
+        m.problems.insert(m.problems.end(), p.problems.begin(), p.problems.end());
+    });
+    merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+    return merged;
+}
 
-    CirclePiece merged(n, rec.memory);
-    for (CirclePiece& piece : pieces) {
-        merged.mergeLater(piece);
-        merged.separated.mergeLater(piece.separated);
-        merged.mixed.mergeLater(piece.mixed);
-        out.problems.insert(out.problems.end(), piece.problems.begin(), piece.problems.end());
-    }
-    merged.handOver(rec.memoryRadii, rec.memoryCombinations, out, keptTotal);
+void finishCircleSweep(CirclePiece& merged, CircleRecords& rec, SweepOutcome& out) {
+    merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
+    out.problems = std::move(merged.problems);
     rec.separatedMin = std::move(merged.separated.value);
     rec.separatedCombination = std::move(merged.separated.combo);
     rec.mixedMin = std::move(merged.mixed.value);
     rec.mixedCombination = std::move(merged.mixed.combo);
 }
 
+SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan,
+                        const SpherePruning& pruning, OuterRange range, int threads, ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size());
+    const std::vector<Chunk> chunks = chunksOf(n, 4, range, threads * PIECESPERTHREAD);
+    const PaddedColumns columns(atoms);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, memory));
+    std::atomic<std::int64_t> keptTotal{0};
+    runParallel(
+        threads, static_cast<int>(chunks.size()),
+        [&](int c) {
+            SpherePiece& piece = pieces[c];
+            WorkTally work(meter);
+            SphereRows rows(n, columns.view(), plan, piece, keptTotal);
+            std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
+            for (int i = chunks[c].first; i <= chunks[c].last; ++i)
+                for (int j = i + 1; j <= n - 2; ++j) {
+                    if (work.stopped()) return;
+                    for (int k = j + 1; k <= n - 1; ++k) {
+                        // Skipped: proven non-degenerate with a radius in the last
+                        // bin and above the ceilings of its four atoms.
+                        const float rowCeilingAbove =
+                            pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
+                                                        pruning.ceilingAbove[k - 1]})
+                                            : inf;
+                        SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
+                        if (row.pruned) {
+                            const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
+                                                  j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
+                            sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                                          columns.view(), k + 1, n, rules, masks.data(), row.lower.data(), row.least);
+                        }
+                        for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
+                            const int count = std::min(RADIUSLANES, n - l0 + 1);
+                            const std::uint32_t lanes = (1u << count) - 1;
+                            const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
+                            const int skippedHere = std::popcount(skipMask);
+                            for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1)
+                                rows.compute(row, l0 + std::countr_zero(m));
+                            piece.tally.counts[199] += skippedHere;
+                            piece.pruned += skippedHere;
+                        }
+                        rows.close(row);
+                    }
+                    work.add(std::int64_t(n - j) * (n - j - 1) / 2);
+                }
+            rows.finish();
+        },
+        meter);
+    SpherePiece merged = mergedInOrder(pieces, n, memory, [](SpherePiece& m, SpherePiece& p) {
+        m.mergeSkippedLater(p);
+        m.nonlocal.mergeLater(p.nonlocal);
+        m.pruned += p.pruned;
+    });
+    merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+    return merged;
+}
+
+bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, SphereRecords& rec,
+                       const SpherePruning& pruning, int threads, SweepOutcome& out, ProgressMeter& meter) {
+    if (pruning.enabled && !merged.irregular &&
+        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads, out, meter))
+        return false;
+    merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
+    rec.nonlocalMin = std::move(merged.nonlocal.value);
+    rec.nonlocalCombination = std::move(merged.nonlocal.combo);
+    out.skipped = merged.pruned;
+    return true;
+}
+
+void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
+                     SweepOutcome& out, ProgressMeter& meter) {
+    const HistogramPlan plan = out.plan = prepareCircleSweep(atoms, rec, thickness);
+    CirclePiece merged = circleShare(atoms, rec.memory, plan, {1, rec.natoms - 2}, threads, meter);
+    finishCircleSweep(merged, rec, out);
+}
+
 void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
                      SweepOutcome& out, bool prune, ProgressMeter& meter) {
     const int n = rec.natoms;
-    for (int s = 1; s <= n - 3; ++s)
-        rec.offerConsecutive(s, analysis::sphereRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords,
-                                                       atoms[s + 2].coords)
-                                    .R);
-    const HistogramPlan plan = out.plan = planFor(thickness, thicknessBound(rec));
-
-    const std::vector<Chunk> chunks = planChunks(
-        1, n - 3, [n](int i) { return double(n - i) * (n - i - 1) * (n - i - 2) / 6.0; },
-        threads * PIECESPERTHREAD);
-    const PaddedColumns columns(atoms);
-    const float inf = std::numeric_limits<float>::infinity();
-
-    // The quadruples that are not consecutive in every respect but the local
-    // radii; false when a pruned sweep cannot show that what it skipped
-    // changed nothing (the records are then left as they were).
-    auto sweepQuadruples = [&](const SpherePruning& pruning) {
-        std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, rec.memory));
-        std::atomic<std::int64_t> keptTotal{0};
-        runParallel(
-            threads, static_cast<int>(chunks.size()),
-            [&](int c) {
-                SpherePiece& piece = pieces[c];
-                WorkTally work(meter);
-                SphereRows rows(n, columns.view(), plan, piece, keptTotal);
-                std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
-                for (int i = chunks[c].first; i <= chunks[c].last; ++i)
-                    for (int j = i + 1; j <= n - 2; ++j) {
-                        if (work.stopped()) return;
-                        for (int k = j + 1; k <= n - 1; ++k) {
-                            // Skipped: proven non-degenerate with a radius in the last
-                            // bin and above the ceilings of its four atoms.
-                            const float rowCeilingAbove =
-                                pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
-                                                            pruning.ceilingAbove[k - 1]})
-                                                : inf;
-                            SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
-                            if (row.pruned) {
-                                const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove,
-                                                      pruning.ceilingAbove.data(),
-                                                      j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
-                                sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                              columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
-                                              row.least);
-                            }
-                            for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
-                                const int count = std::min(RADIUSLANES, n - l0 + 1);
-                                const std::uint32_t lanes = (1u << count) - 1;
-                                const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
-                                const int skippedHere = std::popcount(skipMask);
-                                for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1)
-                                    rows.compute(row, l0 + std::countr_zero(m));
-                                piece.tally.counts[199] += skippedHere;
-                                piece.pruned += skippedHere;
-                            }
-                            rows.close(row);
-                        }
-                        work.add(std::int64_t(n - j) * (n - j - 1) / 2);
-                    }
-                rows.finish();
-            },
-            meter);
-
-        SpherePiece merged(n, rec.memory);
-        std::int64_t skipped = 0;
-        for (SpherePiece& piece : pieces) {
-            merged.mergeLater(piece);
-            merged.mergeSkippedLater(piece);
-            merged.nonlocal.mergeLater(piece.nonlocal);
-            skipped += piece.pruned;
-        }
-        if (pruning.enabled && !merged.irregular &&
-            !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads, out,
-                                  meter))
-            return false;
-        merged.handOver(rec.memoryRadii, rec.memoryCombinations, out, keptTotal);
-        rec.nonlocalMin = std::move(merged.nonlocal.value);
-        rec.nonlocalCombination = std::move(merged.nonlocal.combo);
-        out.skipped = skipped;
-        return true;
-    };
-
-    if (!sweepQuadruples(prune ? planSpherePruning(atoms, columns.view(), plan, rec.memory) : SpherePruning{})) {
+    const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness);
+    SpherePruning pruning = prune ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory)
+                                  : SpherePruning{};
+    for (;;) {
+        SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, threads, meter);
+        if (finishSphereSweep(atoms, merged, rec, pruning, threads, out, meter)) return;
+        // The skipped quadruples might have mattered: all of them again, in full.
         out.prunedSweepFailed = true;
+        pruning = SpherePruning{};
         meter.expect(std::int64_t(double(n) * (n - 1) * (n - 2) * (n - 3) / 24));
-        sweepQuadruples(SpherePruning{});
     }
 }
 

@@ -8,7 +8,9 @@
 #include "analysis/circle_records.hpp"
 #include "analysis/sphere_records.hpp"
 #include "engine/progress_meter.hpp"
+#include "engine/pruning/pruning_plan.hpp"
 #include "engine/sweep_outcome.hpp"
+#include "engine/sweep_pieces.hpp"
 #include "varnholt/chain.hpp"
 
 namespace varnholt::engine {
@@ -29,6 +31,35 @@ void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float t
                      SweepOutcome& out, ProgressMeter& meter);
 void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
                      SweepOutcome& out, bool prune, ProgressMeter& meter);
+
+// The parts of those sweeps, for sweeps shared among processes: each takes
+// the combinations whose first atom lies in its range into one piece, the
+// pieces are merged in the order of their ranges, and the merged piece is
+// handed to the records.
+struct OuterRange {
+    int first, last;  // first atoms, inclusive, 1-based
+};
+
+// The consecutive combinations into the records (local radii, consecutive
+// minima), and how the histogram is counted: exactly against a thickness,
+// or against the bound of it they give in a first run (thickness 0.0).
+HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness);
+HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness);
+
+// The ranges of first atoms of about equal cost, `count` of them (fewer
+// when the chain is short), in order.
+std::vector<OuterRange> shareRanges(int atoms, int width, int count);
+
+CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan, OuterRange range,
+                        int threads, ProgressMeter& meter);
+SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan,
+                        const SpherePruning& pruning, OuterRange range, int threads, ProgressMeter& meter);
+
+void finishCircleSweep(CirclePiece& merged, CircleRecords& rec, SweepOutcome& out);
+// False, leaving the records as they were, when the skipped quadruples of a
+// pruned sweep might have mattered: the sweep must be repeated unpruned.
+bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, SphereRecords& rec,
+                       const SpherePruning& pruning, int threads, SweepOutcome& out, ProgressMeter& meter);
 
 // The smallest non-empty consecutive minimum (circles) or local radius
 // (spheres): every atom's global radius is at most its own, so their

@@ -38,19 +38,23 @@ struct PieceRecords {
         memory.mergeLater(later.memory);
         tally.mergeLater(later.tally);
         irregular = irregular || later.irregular;
+        keptOverflow = keptOverflow || later.keptOverflow;
         degenerate += later.degenerate;
     }
 
     // Hands the merged memory lists and histogram to the records and the outcome.
-    void handOver(std::vector<float>& memR, std::vector<std::int32_t>& memC, SweepOutcome& out,
-                  const std::atomic<std::int64_t>& keptTotal) {
+    void handOver(std::vector<float>& memR, std::vector<std::int32_t>& memC, SweepOutcome& out) {
         memR = std::move(memory.radii);
         memC = std::move(memory.combos);
         out.tally = std::move(tally);
-        out.keptOverflow = keptTotal.load() > KEPTRADIICAP;
+        out.keptOverflow = keptOverflow;
         out.irregular = irregular;
         out.degenerate = degenerate;
     }
+
+    // Radii were turned away past the cap of kept radii: the histogram of
+    // this sweep is incomplete for a thickness below its bound.
+    bool keptOverflow = false;
 };
 
 struct CirclePiece : PieceRecords<3> {

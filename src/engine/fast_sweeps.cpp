@@ -44,14 +44,11 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
     return planChunks(range.first, range.last, [n, width](int i) { return costOf(n, width, i); }, pieces);
 }
 
-// Merges the pieces of a range in order into the first.
-template <class Piece, class MergeRest>
-Piece mergedInOrder(std::vector<Piece>& pieces, int n, int memory, MergeRest&& mergeRest) {
+// The pieces of a range, merged in order.
+template <class Piece>
+Piece mergedInOrder(std::vector<Piece>& pieces, int n, int memory) {
     Piece merged(n, memory);
-    for (Piece& piece : pieces) {
-        merged.mergeLater(piece);
-        mergeRest(merged, piece);
-    }
+    for (Piece& piece : pieces) merged.mergePieceLater(piece);
     return merged;
 }
 
@@ -121,11 +118,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                 }
         },
         meter);
-    CirclePiece merged = mergedInOrder(pieces, n, memory, [](CirclePiece& m, CirclePiece& p) {
-        m.separated.mergeLater(p.separated);
-        m.mixed.mergeLater(p.mixed);
-        m.problems.insert(m.problems.end(), p.problems.begin(), p.problems.end());
-    });
+    CirclePiece merged = mergedInOrder(pieces, n, memory);
     merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
     return merged;
 }
@@ -188,11 +181,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             rows.finish();
         },
         meter);
-    SpherePiece merged = mergedInOrder(pieces, n, memory, [](SpherePiece& m, SpherePiece& p) {
-        m.mergeSkippedLater(p);
-        m.nonlocal.mergeLater(p.nonlocal);
-        m.pruned += p.pruned;
-    });
+    SpherePiece merged = mergedInOrder(pieces, n, memory);
     merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
     return merged;
 }

@@ -61,6 +61,14 @@ struct CirclePiece : PieceRecords<3> {
     RunningMinima<3> separated, mixed;
     std::vector<ProblemTriple> problems;
     CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
+
+    // Appends the piece of the next range of first atoms.
+    void mergePieceLater(CirclePiece& later) {
+        mergeLater(later);
+        separated.mergeLater(later.separated);
+        mixed.mergeLater(later.mixed);
+        problems.insert(problems.end(), later.problems.begin(), later.problems.end());
+    }
 };
 
 struct SpherePiece : PieceRecords<4> {
@@ -75,6 +83,15 @@ struct SpherePiece : PieceRecords<4> {
         : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
           lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
 
+    // Appends the piece of the next range of first atoms.
+    void mergePieceLater(SpherePiece& later) {
+        mergeLater(later);
+        mergeSkippedLater(later);
+        nonlocal.mergeLater(later.nonlocal);
+        pruned += later.pruned;
+    }
+
+private:
     // Appends the later piece's skipped quadruples, after its own emptying.
     void mergeSkippedLater(const SpherePiece& later) {
         for (std::size_t a = 0; a < lastDegenerate.size(); ++a) {

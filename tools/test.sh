@@ -4,7 +4,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (with the batch kernels
 # built for the baseline instruction set, so that both it and the machine's
 # best one are tested; without the Python module, which the interpreter
-# would have to load before the sanitizers); then each fuzz harness for a
+# would have to load before the sanitizers, and without Open MPI, whose own
+# allocations the leak checker would report); then each fuzz harness for a
 # few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_SANITIZE=ON -DVARNHOLT_DISPATCH=OFF \
-  -DVARNHOLT_PYTHON=OFF -DVARNHOLT_TESTS=ON >/dev/null
+  -DVARNHOLT_PYTHON=OFF -DVARNHOLT_MPI=OFF -DVARNHOLT_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 bash tools/fuzz.sh all 5

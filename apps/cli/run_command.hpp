@@ -26,6 +26,7 @@ struct RunOptions {
     bool annotate = false;
     std::string annotateFormat = "cif";
     bool annotateAllAtoms = false;
+    bool split = false;                  // under mpirun: every chain's analysis shared among all processes
 };
 
 // Adds the options of `run` to its app; the function returned runs it.
@@ -33,5 +34,8 @@ std::function<int()> addRunCommand(CLI::App& app);
 
 // Runs the inputs in order; exit status 0, or 1 when an input failed.
 int runInputs(const RunOptions& options);
+
+// A line of a list file as an input: without its line end and the blanks around; "" to skip.
+std::string listEntry(std::string line);
 
 }  // namespace cli

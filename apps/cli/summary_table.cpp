@@ -55,16 +55,20 @@ SummaryTable::~SummaryTable() {
     }
 }
 
-void SummaryTable::add(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& r,
-                       double seconds) {
-    if (!file_) return;
-    const std::string residues = thicknessResidues(chain, r, ",");
+std::string SummaryTable::rowOf(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& r,
+                                double seconds) {
     const double combinations = double(r.counts.combinations);
-    std::fprintf(file_, "%s\t%s\t%s\t%s\t%zu\t%s\t%s\t%s\t%lld\t%.4f\t%.3f\n", origin.input.c_str(),
-                 origin.entry.c_str(), origin.model.c_str(), origin.chain.c_str(), chain.atoms.size(),
-                 r.fit == varnholt::Fit::Circles ? "circles" : "spheres", shortest(r.thickness).c_str(),
-                 residues.c_str(), static_cast<long long>(r.counts.degenerate),
-                 combinations > 0 ? double(r.counts.skipped) / combinations : 0.0, seconds);
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "%lld\t%.4f\t%.3f\n", static_cast<long long>(r.counts.degenerate),
+                  combinations > 0 ? double(r.counts.skipped) / combinations : 0.0, seconds);
+    return origin.input + "\t" + origin.entry + "\t" + origin.model + "\t" + origin.chain + "\t" +
+           std::to_string(chain.atoms.size()) + "\t" + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+           "\t" + shortest(r.thickness) + "\t" + thicknessResidues(chain, r, ",") + "\t" + numbers;
+}
+
+void SummaryTable::add(const std::string& row) {
+    if (!file_) return;
+    std::fputs(row.c_str(), file_);
     std::fflush(file_);
 }
 

@@ -28,7 +28,10 @@ public:
     SummaryTable(const SummaryTable&) = delete;
     SummaryTable& operator=(const SummaryTable&) = delete;
 
-    void add(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& result, double seconds);
+    // The row of one analysis, with its line end.
+    static std::string rowOf(const ChainOrigin& origin, const varnholt::Chain& chain, const varnholt::Result& result,
+                             double seconds);
+    void add(const std::string& row);
     // Gives the table its name; false (with errno) when it could not be written.
     bool finish();
     // Drops the rows: a table of that name stays as it was.

@@ -1,0 +1,218 @@
+// The chains of an input, their analyses and their outputs.
+#include "cli/chain_runner.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/json_output.hpp"
+#include "cli/summary_table.hpp"
+#include "common/engine_settings.hpp"
+#include "common/interrupts.hpp"
+#include "common/limits.hpp"
+#include "varnholt/coordinates_file.hpp"
+#include "varnholt/file_error.hpp"
+#include "varnholt/reports.hpp"
+#include "varnholt/structure_file.hpp"
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+// What one chain's analyses need to know besides the chain.
+struct ChainRunner::Job {
+    ChainOrigin origin;
+    std::string label;        // for messages: "1k6p.cif chain B"
+    std::string classTag;
+    std::string entry;        // a coordinates file: named by the dialogue's rule from this entry
+    std::string name;         // a structure chain: the report name without extension
+    const varnholt::StructureFile* structure = nullptr;
+};
+
+namespace {
+
+// The coordinates-file line of the first coordinate the analysis cannot use, and why.
+std::optional<std::string> unusableCoordinate(const varnholt::Chain& chain) {
+    for (std::size_t a = 0; a < chain.atoms.size(); ++a)
+        for (int m = 0; m < 3; ++m) {
+            const float v = chain.atoms[a].coords[m];
+            const std::string where = "line " + std::to_string(a + 9) + ": the " + "xyz"[m] + " coordinate ";
+            if (!std::isfinite(v)) return where + "is not a finite number";
+            if (std::fabs(v) >= varnholt::LARGESTCOORDINATE) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", double(v));
+                return where + value + " is too large (the analysis takes magnitudes below 1e6 Angstrom)";
+            }
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ChainRunner::ChainRunner(const RunOptions& o, RunOutput& output, ProgressLine& progress, varnholt::Collective* shared)
+    : o_(o), output_(output), progress_(progress), shared_(shared) {
+    const common::EngineSettings engine = common::engineSettingsFromEnvironment();
+    options_ = engine.options;
+    if (o.threads > 0) options_.threads = o.threads;
+    statistics_ = engine.statistics;
+    fits_.push_back(varnholt::Fit::Circles);
+    if (o.fit == "both") fits_.push_back(varnholt::Fit::Spheres);
+}
+
+void ChainRunner::fail(const std::string& where, const std::string& reason) {
+    output_.failure("varnholt: " + where + ": " + reason);
+    ++failures_;
+}
+
+void ChainRunner::input(const std::string& path, const std::string& only) {
+    if (common::interruptSignal()) throw Interrupted{"before " + path};
+    output_.chain(0);
+    chainsOf(path, only, nullptr);
+}
+
+std::vector<ChainTask> ChainRunner::scan(const std::string& path) {
+    std::vector<ChainTask> tasks;
+    output_.chain(0);
+    chainsOf(path, "", &tasks);
+    return tasks;
+}
+
+// Finds the chains; analyses each, or (with `tasks`) only lists it.
+void ChainRunner::chainsOf(const std::string& path, const std::string& only, std::vector<ChainTask>* tasks) {
+    try {
+        if (varnholt::isCoordinatesFile(path)) {
+            std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(path);
+            if (!chain) throw varnholt::StructureError("not a coordinates file");
+            if (const std::optional<std::string> why = unusableCoordinate(*chain)) return fail(path, *why);
+            Job job;
+            job.entry = fs::path(path).filename().string();
+            if (job.entry.size() < 12) job.entry.resize(12, ' ');  // as a list entry of the dialogue program
+            job.origin = {path, fs::path(path).stem().string(), "NA", "NA"};
+            job.label = path;
+            if (!varnholt::hasRoomForExtension(job.entry))
+                return fail(path, "the name needs a \".\" with three characters after it to make the report names");
+            job.classTag = varnholt::structureClass(job.entry);
+            if (tasks)
+                tasks->push_back({path, "", int(chain->atoms.size())});
+            else
+                analyseChain(job, *chain);
+            return;
+        }
+        const varnholt::StructureFile file(path);
+        std::vector<std::string> ids = !only.empty() ? std::vector<std::string>{only}
+                                       : o_.chains.empty() ? file.proteinChains(o_.model)
+                                                           : o_.chains;
+        if (ids.empty()) return fail(path, "no protein chain in model " + std::to_string(o_.model));
+        for (std::size_t c = 0; c < ids.size(); ++c) {
+            const std::string& id = ids[c];
+            output_.chain(int(c));
+            Job job;
+            job.origin = {path, file.entry(), std::to_string(o_.model), id};
+            job.label = path + " chain " + id;
+            job.classTag = o_.classTag;
+            job.name = varnholt::structureBaseName(path) + id;
+            job.structure = &file;
+            try {
+                const varnholt::StructureChain chain = file.chain(o_.model, id);
+                if (tasks)
+                    tasks->push_back({path, id, int(chain.chain.atoms.size())});
+                else
+                    analyseChain(job, chain.chain);
+            } catch (const varnholt::StructureError& e) {
+                fail(path, e.what());
+            }
+        }
+    } catch (const varnholt::FileError& e) {
+        fail(path, e.reason() + (e.file().empty() || e.file() == path ? "" : " (" + e.file() + ")"));
+    } catch (const varnholt::StructureError& e) {
+        fail(path, e.what());
+    } catch (const std::bad_alloc&) {
+        fail(path, "not enough memory");
+    } catch (const std::system_error& e) {
+        fail(path, e.what());
+    }
+}
+
+void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
+    for (varnholt::Fit fit : fits_) {
+        if (common::interruptSignal()) throw Interrupted{"before " + job.label};
+        const char* what = fit == varnholt::Fit::Circles ? "circles" : "spheres";
+        const int n = static_cast<int>(chain.atoms.size());
+        if (n < varnholt::fewestAtoms(fit)) {  // too short for circles is too short for spheres
+            return fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what + " need at least " +
+                                       std::to_string(varnholt::fewestAtoms(fit)));
+        }
+        varnholt::Options options = options_;
+        const std::string label = job.label + ", " + what;
+        std::optional<std::string> shortage = common::memoryShortage(n, fit, options);
+        if (shared_) {  // every process must take the first's decision, or the others would wait for it
+            const std::string agreed = shared_->broadcast(shortage ? "1" + *shortage : "0");
+            shortage = agreed[0] == '1' ? std::optional<std::string>(agreed.substr(1)) : std::nullopt;
+        }
+        if (shortage) {
+            fail(job.label, *shortage);
+            continue;
+        }
+        if (const std::optional<std::string> notice = common::longSweepNotice(label, n, fit, options))
+            if (writes()) output_.message("varnholt: " + *notice);
+        options.progress = common::stoppingOnInterrupt(progress_.callback(label));
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<varnholt::Result> result;
+        try {
+            if (shared_)
+                result = varnholt::analyseShared(chain, fit, options, *shared_);
+            else
+                result = varnholt::analyse(chain, fit, options);
+        } catch (const varnholt::Cancelled&) {
+            throw Interrupted{"during the " + std::string(fit == varnholt::Fit::Circles ? "circle" : "sphere") +
+                              " analysis of " + job.label + "; its reports were not written"};
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        progress_.clear();
+        if (!result) continue;  // another process of a shared analysis: the first writes
+        if (statistics_) common::printEngineStatistics(*result);
+        if (!result->hasThickness()) {
+            fail(job.label, std::string("no ") + what + " report: no atom has a radius (every combination "
+                                                        "through it is degenerate)");
+            continue;
+        }
+        write(job, chain, *result, seconds);
+    }
+}
+
+void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varnholt::Result& r, double seconds) {
+    const varnholt::ReportPaths paths = job.name.empty()
+                                            ? varnholt::reportPaths(job.entry, r.fit, job.classTag, o_.out)
+                                            : varnholt::reportPathsForName(job.name, r.fit, job.classTag, o_.out);
+    const fs::path classDir = fs::path(o_.out) / job.classTag;
+    const std::string reportName = fs::path(paths.machine).filename().string();
+    try {
+        for (const char* kind : {"human", "machine"}) fs::create_directories(classDir / kind);
+        varnholt::writeReports(paths, chain, r);
+        if (o_.json) {
+            fs::create_directories(classDir / "json");
+            writeResultJson((classDir / "json" / (reportName + ".json")).string(), job.origin, chain, r);
+        }
+        if (o_.annotate && job.structure) {
+            fs::create_directories(classDir / "annotated");
+            const bool pdb = o_.annotateFormat == "pdb";
+            job.structure->writeAnnotated((classDir / "annotated" / (reportName + (pdb ? ".pdb" : ".cif"))).string(),
+                                          o_.model, job.origin.chain, r.globalRadius, r.fRatio, o_.annotateAllAtoms,
+                                          pdb ? varnholt::AnnotationFormat::Pdb : varnholt::AnnotationFormat::Mmcif);
+        }
+    } catch (const varnholt::FileError& e) {
+        return fail(job.label, e.reason() + " (" + e.file() + ")");
+    } catch (const std::exception& e) {
+        return fail(job.label, e.what());
+    }
+    output_.row(SummaryTable::rowOf(job.origin, chain, r, seconds));
+    if (!o_.quiet) {
+        char thickness[32];
+        std::snprintf(thickness, sizeof thickness, "%.3f", r.thickness);
+        output_.result(job.label + ", " + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+                       ": thickness " + thickness + " Angstrom (residues " + thicknessResidues(chain, r, ", ") + ")");
+    }
+}
+
+}  // namespace cli

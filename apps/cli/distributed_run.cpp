@@ -1,0 +1,336 @@
+// `varnholt run` across the processes of an MPI job.
+#include "cli/distributed_run.hpp"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <tuple>
+
+#include "cli/chain_runner.hpp"
+#include "cli/command_line.hpp"
+#include "cli/summary_table.hpp"
+#include "common/interrupts.hpp"
+
+namespace cli {
+
+namespace {
+
+// Bytes in, bytes out: numbers as they are, texts with their lengths.
+class Writer {
+public:
+    template <class T>
+    Writer& number(T v) {
+        bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    Writer& text(const std::string& s) {
+        number(std::uint64_t(s.size()));
+        bytes_ += s;
+        return *this;
+    }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    bool done() const { return at_ >= bytes_.size(); }
+    template <class T>
+    T number() {
+        T v{};
+        std::memcpy(&v, bytes_.data() + at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    std::string text() {
+        const auto size = number<std::uint64_t>();
+        std::string s = bytes_.substr(at_, size);
+        at_ += size;
+        return s;
+    }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+// Waits for a collective operation of the job, minding signals meanwhile:
+// a process that waits for the others is stopped like one that computes.
+void await(MPI_Request& request) {
+    for (int done = 0;;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return;
+        if (common::interruptSignal()) throw Interrupted{"while waiting for the other processes"};
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class MpiCollective : public varnholt::Collective {
+public:
+    int rank() const override {
+        int r = 0;
+        MPI_Comm_rank(MPI_COMM_WORLD, &r);
+        return r;
+    }
+    int size() const override {
+        int s = 1;
+        MPI_Comm_size(MPI_COMM_WORLD, &s);
+        return s;
+    }
+    std::vector<std::string> gather(const std::string& mine) override {
+        const int n = size();
+        long long length = static_cast<long long>(mine.size());
+        std::vector<long long> lengths(n);
+        MPI_Request request;
+        MPI_Igather(&length, 1, MPI_LONG_LONG, lengths.data(), 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD, &request);
+        await(request);
+        std::vector<int> counts(n), offsets(n);
+        std::string all;
+        if (rank() == 0) {
+            long long total = 0;
+            for (int r = 0; r < n; ++r) {
+                if (lengths[r] > (1LL << 30) || total > (1LL << 30)) throw std::runtime_error("a piece too large to send");
+                counts[r] = int(lengths[r]);
+                offsets[r] = int(total);
+                total += lengths[r];
+            }
+            all.resize(std::size_t(total));
+        }
+        MPI_Igatherv(mine.data(), int(mine.size()), MPI_CHAR, all.data(), counts.data(), offsets.data(), MPI_CHAR, 0,
+                     MPI_COMM_WORLD, &request);
+        await(request);
+        std::vector<std::string> parts;
+        if (rank() == 0)
+            for (int r = 0; r < n; ++r) parts.push_back(all.substr(std::size_t(offsets[r]), std::size_t(counts[r])));
+        return parts;
+    }
+    std::string broadcast(const std::string& fromRoot) override {
+        long long length = static_cast<long long>(fromRoot.size());
+        MPI_Request request;
+        MPI_Ibcast(&length, 1, MPI_LONG_LONG, 0, MPI_COMM_WORLD, &request);
+        await(request);
+        std::string value = rank() == 0 ? fromRoot : std::string(std::size_t(length), '\0');
+        MPI_Ibcast(value.data(), int(length), MPI_CHAR, 0, MPI_COMM_WORLD, &request);
+        await(request);
+        return value;
+    }
+};
+
+// A line or row with its place in the run: input, chain, scan (0) or
+// analysis (1), and the order in which it came.
+struct Kept {
+    std::int64_t input;
+    std::int32_t chain, phase;
+    std::int64_t sequence;
+    char kind;  // 'o' standard output, 'n' a notice, 'f' a failure, 'r' a summary row
+    std::string text;
+};
+
+class KeptOutput : public RunOutput {
+public:
+    void at(std::int64_t input, std::int32_t chain, std::int32_t phase) {
+        input_ = input, chain_ = chain, phase_ = phase;
+    }
+    void result(const std::string& line) override { keep('o', line); }
+    void message(const std::string& line) override { keep('n', line); }
+    void failure(const std::string& line) override { keep('f', line); }
+    void row(const std::string& row) override { keep('r', row); }
+    // The scan names the chain it is at; an analysis runs one chain whose place is set with at().
+    void chain(int index) override {
+        if (phase_ == 0) chain_ = index;
+    }
+    std::string bytes() const {
+        Writer w;
+        for (const Kept& k : kept_)
+            w.number(k.input).number(k.chain).number(k.phase).number(k.sequence).number(k.kind).text(k.text);
+        return w.bytes();
+    }
+
+private:
+    void keep(char kind, const std::string& text) { kept_.push_back({input_, chain_, phase_, sequence_++, kind, text}); }
+    std::vector<Kept> kept_;
+    std::int64_t input_ = 0, sequence_ = 0;
+    std::int32_t chain_ = 0, phase_ = 0;
+};
+
+struct Task {
+    std::int64_t input;
+    std::int32_t chain;
+    std::string path, id;
+    double cost;
+};
+
+// The longest first, each to the process with the least work so far.
+std::vector<std::vector<Task>> shareByCost(std::vector<Task> tasks, int processes) {
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
+    std::vector<std::vector<Task>> shares(processes);
+    std::vector<double> load(processes, 0.0);
+    for (Task& t : tasks) {
+        const int least = int(std::min_element(load.begin(), load.end()) - load.begin());
+        load[least] += t.cost;
+        shares[least].push_back(std::move(t));
+    }
+    return shares;
+}
+
+std::vector<std::string> inputsOf(const RunOptions& o) {
+    std::vector<std::string> inputs = o.inputs;
+    if (!o.listFile.empty()) {
+        std::ifstream list(o.listFile);
+        for (std::string line; std::getline(list, line);)
+            if (const std::string input = listEntry(line); !input.empty()) inputs.push_back(input);
+    }
+    return inputs;
+}
+
+double costOf(const RunOptions& o, int atoms) {
+    varnholt::Options options;
+    double cost = varnholt::expectedSeconds(atoms, varnholt::Fit::Circles, options);
+    if (o.fit == "both") cost += varnholt::expectedSeconds(atoms, varnholt::Fit::Spheres, options);
+    return cost;
+}
+
+// A signal stops one process: it says so, and the job ends, all of it.
+[[noreturn]] void abortInterrupted(const Interrupted& e, int rank, int size) {
+    const int signal = common::interruptSignal();
+    std::fprintf(stderr, "varnholt: interrupted (%s) %s (process %d of %d)\n", common::signalName(signal),
+                 e.during.c_str(), rank, size);
+    std::fflush(stderr);
+    MPI_Abort(MPI_COMM_WORLD, common::interruptedStatus(signal));
+    std::_Exit(common::interruptedStatus(signal));
+}
+
+}  // namespace
+
+bool underMpirun() {
+    return std::getenv("OMPI_COMM_WORLD_SIZE") != nullptr || std::getenv("PMIX_RANK") != nullptr ||
+           std::getenv("PMI_SIZE") != nullptr;
+}
+
+int runInputsAcrossRanks(const RunOptions& o) {
+    int provided = 0;
+    MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
+    common::watchInterrupts();
+    MpiCollective world;
+    const int rank = world.rank(), size = world.size();
+    ProgressLine progress(false);  // a job's standard error is no terminal
+    KeptOutput output;
+    ChainRunner runner(o, output, progress, o.split ? &world : nullptr);
+    const std::vector<std::string> inputs = inputsOf(o);
+    if (!o.listFile.empty() && rank == 0 && !std::ifstream(o.listFile)) {
+        output.at(-1, 0, 0);
+        runner.fail(o.listFile, "cannot read the list");
+    }
+    try {
+        if (o.split) {
+            // Every process runs every input; each analysis is shared among all.
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                output.at(std::int64_t(i), 0, 1);
+                runner.input(inputs[i]);
+            }
+        } else {
+            // The inputs found round the processes, their chains dealt out by cost.
+            Writer found;
+            for (std::size_t i = rank; i < inputs.size(); i += size) {
+                output.at(std::int64_t(i), 0, 0);
+                std::int32_t c = 0;
+                for (const ChainTask& t : runner.scan(inputs[i]))
+                    found.number(std::int64_t(i)).number(c++).text(t.path).text(t.chain).number(costOf(o, t.atoms));
+            }
+            std::string dealt;
+            const std::vector<std::string> all = world.gather(found.bytes());
+            if (rank == 0) {
+                std::vector<Task> tasks;
+                for (const std::string& part : all)
+                    for (Reader r(part); !r.done();) {
+                        Task t;
+                        t.input = r.number<std::int64_t>();
+                        t.chain = r.number<std::int32_t>();
+                        t.path = r.text(), t.id = r.text();
+                        t.cost = r.number<double>();
+                        tasks.push_back(t);
+                    }
+                std::sort(tasks.begin(), tasks.end(),
+                          [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
+                Writer w;
+                const std::vector<std::vector<Task>> shares = shareByCost(std::move(tasks), size);
+                for (int r = 0; r < size; ++r)
+                    for (const Task& t : shares[r]) w.number(std::int32_t(r)).number(t.input).number(t.chain).text(t.path).text(t.id);
+                dealt = w.bytes();
+            }
+            dealt = world.broadcast(dealt);
+            for (Reader r(dealt); !r.done();) {
+                const auto owner = r.number<std::int32_t>();
+                const auto input = r.number<std::int64_t>();
+                const auto chain = r.number<std::int32_t>();
+                const std::string path = r.text(), id = r.text();
+                if (owner != rank) continue;
+                output.at(input, chain, 1);
+                runner.input(path, id);
+            }
+        }
+    } catch (const Interrupted& e) {
+        abortInterrupted(e, rank, size);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnholt: process %d of %d failed: %s; the whole run ends\n", rank, size, e.what());
+        std::fflush(stderr);
+        MPI_Abort(MPI_COMM_WORLD, EXITFAILED);
+    }
+
+    // Process 0 gives out what all kept, in the order of one process's run.
+    // (With --split every process met the same failures: the first's suffice.)
+    std::vector<std::string> parts;
+    try {
+        parts = world.gather(o.split && rank != 0 ? std::string() : output.bytes());
+    } catch (const Interrupted& e) {
+        abortInterrupted(e, rank, size);
+    }
+    int status = 0;
+    if (rank == 0) {
+        std::vector<Kept> all;
+        for (const std::string& part : parts)
+            for (Reader r(part); !r.done();) {
+                Kept k;
+                k.input = r.number<std::int64_t>();
+                k.chain = r.number<std::int32_t>();
+                k.phase = r.number<std::int32_t>();
+                k.sequence = r.number<std::int64_t>();
+                k.kind = r.number<char>();
+                k.text = r.text();
+                all.push_back(std::move(k));
+            }
+        std::stable_sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) {
+            return std::tie(a.input, a.chain, a.phase, a.sequence) < std::tie(b.input, b.chain, b.phase, b.sequence);
+        });
+        SummaryTable summary(o.summary);
+        for (const Kept& k : all) {
+            if (k.kind == 'r') summary.add(k.text);
+            if (k.kind == 'o') std::printf("%s\n", k.text.c_str());
+            if (k.kind == 'n' || k.kind == 'f') std::fprintf(stderr, "%s\n", k.text.c_str());
+            if (k.kind == 'f') status = EXITFAILED;
+        }
+        std::fflush(stdout);
+        if (!summary.finish()) {
+            std::fprintf(stderr, "varnholt: %s: the summary table could not be written\n", o.summary.c_str());
+            status = EXITFAILED;
+        }
+    }
+    try {
+        status = world.broadcast(std::string(1, char(status)))[0];
+    } catch (const Interrupted& e) {
+        abortInterrupted(e, rank, size);
+    }
+    MPI_Finalize();
+    return status;
+}
+
+}  // namespace cli

@@ -10,6 +10,10 @@ namespace varnholt {
 
 namespace runs {
 
+engine::SweepSettings sweepSettings(const Options& options) {
+    return {engine::workerThreads(options.threads), &engine::kernelSet(options.kernels), options.pruning};
+}
+
 void checkLength(const Chain& chain, Fit fit) {
     const int n = static_cast<int>(chain.atoms.size());
     if (n < fewestAtoms(fit))
@@ -26,11 +30,11 @@ using namespace runs;
 template <class Records>
 void sweepFast(const Chain& chain, Records& rec, float thickness, const Options& options,
                engine::SweepOutcome& out, ProgressMeter& meter) {
-    const int threads = engine::workerThreads(options.threads);
+    const engine::SweepSettings settings = sweepSettings(options);
     if constexpr (isCircles<Records>)
-        engine::circleSweepFast(chain.atoms, rec, thickness, threads, out, meter);
+        engine::circleSweepFast(chain.atoms, rec, thickness, settings, out, meter);
     else
-        engine::sphereSweepFast(chain.atoms, rec, thickness, threads, out, options.pruning, meter);
+        engine::sphereSweepFast(chain.atoms, rec, thickness, settings, out, meter);
 }
 
 // The fast engine's first run counts the histogram against an upper bound
@@ -73,6 +77,12 @@ Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
 }  // namespace
 
 int fewestAtoms(Fit fit) { return fit == Fit::Circles ? 4 : 5; }
+
+std::vector<std::string> kernelSets() {
+    std::vector<std::string> names;
+    for (const engine::KernelSet* s : engine::kernelSetsOfThisMachine()) names.push_back(s->name);
+    return names;
+}
 
 Result analyse(const Chain& chain, Fit fit, const Options& options) {
     checkLength(chain, fit);

@@ -23,7 +23,7 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
                                                                     ProgressMeter& meter) {
     constexpr int width = isCircles<Records> ? 3 : 4;
     const int n = static_cast<int>(chain.atoms.size());
-    const int threads = engine::workerThreads(options.threads);
+    const engine::SweepSettings settings = sweepSettings(options);
     Records rec(n);
     engine::SweepOutcome out;
     engine::HistogramPlan plan;
@@ -43,9 +43,9 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
     for (;;) {
         std::string piece;
         if constexpr (isCircles<Records>)
-            piece = engine::encodePiece(engine::circleShare(chain.atoms, rec.memory, plan, mine, threads, meter));
+            piece = engine::encodePiece(engine::circleShare(chain.atoms, rec.memory, plan, mine, settings, meter));
         else
-            piece = engine::encodePiece(engine::sphereShare(chain.atoms, rec.memory, plan, pruning, mine, threads, meter));
+            piece = engine::encodePiece(engine::sphereShare(chain.atoms, rec.memory, plan, pruning, mine, settings, meter));
         const std::vector<std::string> pieces = c.gather(piece);
         std::string verdict = "done";
         if (c.rank() == 0) {
@@ -62,7 +62,7 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
                     engine::SpherePiece later = engine::decodeSpherePiece(p, n, rec.memory);
                     merged.mergePieceLater(later);
                 }
-                if (!engine::finishSphereSweep(chain.atoms, merged, rec, pruning, threads, out, meter)) verdict = "again";
+                if (!engine::finishSphereSweep(chain.atoms, merged, rec, pruning, settings, out, meter)) verdict = "again";
             }
         }
         if (c.broadcast(verdict) == "done") break;

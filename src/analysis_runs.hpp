@@ -8,6 +8,7 @@
 #include "analysis/atom_results.hpp"
 #include "analysis/histogram_bin.hpp"
 #include "analysis/plain_sweeps.hpp"
+#include "engine/fast_sweeps.hpp"
 #include "engine/progress_meter.hpp"
 #include "engine/sweep_outcome.hpp"
 #include "varnholt/analysis.hpp"
@@ -131,5 +132,8 @@ Result resultOf(Sweeps<Records>& s, Fit fit, std::int64_t combinations) {
 
 // A chain long enough for the analysis, or std::invalid_argument.
 void checkLength(const Chain& chain, Fit fit);
+
+// The fast engine's settings from the options (std::invalid_argument for a kernel set there is not).
+engine::SweepSettings sweepSettings(const Options& options);
 
 }  // namespace varnholt::runs

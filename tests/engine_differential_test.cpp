@@ -9,6 +9,7 @@
 #include "adversarial_chains.hpp"
 #include "analysis/plain_sweeps.hpp"
 #include "engine/fast_sweeps.hpp"
+#include "engine/kernel_set.hpp"
 #include "program_data.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
@@ -44,17 +45,35 @@ void expectSame(const varnholt::Result& ref, const varnholt::Result& fast, const
     EXPECT_EQ(ref.memoryCombinations, fast.memoryCombinations) << what;
 }
 
-varnholt::Result analyse(const varnholt::Chain& chain, Fit fit, varnholt::Engine engine, int threads) {
+varnholt::Result analyse(const varnholt::Chain& chain, Fit fit, varnholt::Engine engine, int threads,
+                         const std::string& kernels = "") {
     varnholt::Options options;
     options.engine = engine;
     options.threads = threads;
+    options.kernels = kernels;
     return varnholt::analyse(chain, fit, options);
+}
+
+// A run of the fast engine: its threads and its kernel set.
+struct FastRun {
+    int threads;
+    std::string kernels;
+};
+
+// Every kernel set of the machine with one and with three threads; the
+// fastest with two and with eight besides.
+std::vector<FastRun> fastRuns() {
+    std::vector<FastRun> runs;
+    for (const std::string& k : varnholt::kernelSets())
+        for (int threads : {1, 3}) runs.push_back({threads, k});
+    for (int threads : {2, 8}) runs.push_back({threads, varnholt::kernelSets().front()});
+    return runs;
 }
 
 // The statistics run of the fast engine usually reuses the first run's
 // sweep; a sweep against a given thickness is checked here on its own.
 void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thickness, int threads,
-                               const std::string& what) {
+                               const std::string& kernels, const std::string& what) {
     namespace A = varnholt::analysis;
     namespace E = varnholt::engine;
     const int n = static_cast<int>(chain.atoms.size());
@@ -62,18 +81,19 @@ void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thic
     A::SweepLog log;
     E::SweepOutcome out;
     E::ProgressMeter meter({});
+    const E::SweepSettings settings{threads, &E::kernelSet(kernels), true};
     auto rowDone = [](std::int64_t) {};
     if (fit == Fit::Circles) {
         A::CircleRecords a(n), b(n);
         A::circleSweepPlain(chain.atoms, a, &plain, thickness, log, rowDone);
-        E::circleSweepFast(chain.atoms, b, thickness, threads, out, meter);
+        E::circleSweepFast(chain.atoms, b, thickness, settings, out, meter);
         EXPECT_TRUE(out.irregular || (sameBits(a.memoryRadii, b.memoryRadii) &&
                                       sameBits(a.separatedMin, b.separatedMin) && sameBits(a.mixedMin, b.mixedMin)))
             << what;
     } else {
         A::SphereRecords a(n), b(n);
         A::sphereSweepPlain(chain.atoms, a, &plain, thickness, log, rowDone);
-        E::sphereSweepFast(chain.atoms, b, thickness, threads, out, true, meter);
+        E::sphereSweepFast(chain.atoms, b, thickness, settings, out, meter);
         EXPECT_TRUE(out.irregular ||
                     (sameBits(a.memoryRadii, b.memoryRadii) && sameBits(a.nonlocalMin, b.nonlocalMin)))
             << what;
@@ -83,16 +103,17 @@ void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thic
     }
 }
 
-class EngineDifferential : public ::testing::TestWithParam<int> {
+class EngineDifferential : public ::testing::TestWithParam<FastRun> {
 protected:
     void compareEngines(const std::string& name, const varnholt::Chain& chain) {
-        const int threads = GetParam();
+        const FastRun run = GetParam();
         for (Fit fit : {Fit::Circles, Fit::Spheres}) {
             const std::string what = name + (fit == Fit::Circles ? ", circles" : ", spheres") + ", threads " +
-                                     std::to_string(threads);
+                                     std::to_string(run.threads) + ", kernels " + run.kernels;
             const varnholt::Result ref = analyse(chain, fit, varnholt::Engine::Plain, 1);
-            expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, threads), what);
-            if (ref.hasThickness()) expectSameStatisticsSweep(chain, fit, ref.thickness, threads, what);
+            expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, run.threads, run.kernels), what);
+            if (ref.hasThickness())
+                expectSameStatisticsSweep(chain, fit, ref.thickness, run.threads, run.kernels, what);
         }
     }
 };
@@ -111,8 +132,10 @@ TEST_P(EngineDifferential, AdversarialChains) {
     for (const auto& [name, chain] : adversarial::chains()) compareEngines(name, chain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, EngineDifferential, ::testing::Values(1, 2, 3, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Runs, EngineDifferential, ::testing::ValuesIn(fastRuns()),
+                         [](const ::testing::TestParamInfo<FastRun>& info) {
+                             return info.param.kernels + "_threads" + std::to_string(info.param.threads);
+                         });
 
 TEST(EngineDifferentialChains, AdversarialChainsReallyAreAdversarial) {
     auto chains = adversarial::chains();

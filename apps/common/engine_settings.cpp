@@ -20,6 +20,7 @@ EngineSettings engineSettingsFromEnvironment() {
         s.options.engine = varnholt::Engine::Plain;
     s.options.pruning = !is("VARNHOLT_PRUNING", "off");
     s.statistics = is("VARNHOLT_STATS", "1");
+    if (const char* kernels = std::getenv("VARNHOLT_KERNELS")) s.options.kernels = kernels;
     if (const char* threads = std::getenv("VARNHOLT_THREADS")) {
         int n = std::atoi(threads);
         if (n >= 1 && n <= 1024) s.options.threads = n;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "varnholt/chain.hpp"
@@ -26,6 +27,10 @@ struct Options {
     Engine engine = Engine::Fast;
     int threads = 0;      // worker threads of the fast engine; 0: one per core
     bool pruning = true;  // spheres: skip quadruples proven to change nothing but the last bin's count
+    // The fast engine's batch kernels: "" for the fastest set this machine
+    // runs, or one by name ("avx512", "avx2", "baseline"; kernelSets() says
+    // which there are). Every set gives the same result, bit for bit.
+    std::string kernels;
     // Called now and then from the thread that called analyse, with the
     // share of the analysis done (0 to 1, never decreasing). Returning false
     // stops the analysis: analyse then throws Cancelled, soon after.
@@ -99,6 +104,9 @@ struct Result {
     const std::int32_t* combinationOf(int atom) const { return &globalCombination[std::size_t(atom - 1) * width]; }
     bool hasThickness() const { return histogram.has_value(); }
 };
+
+// The names of the fast engine's kernel sets this machine runs, the fastest first.
+std::vector<std::string> kernelSets();
 
 // The fewest atoms an analysis is defined for: every atom must lie in a
 // combination that is not consecutive (4 for circles, 5 for spheres).

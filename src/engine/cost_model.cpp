@@ -38,7 +38,7 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     const double piece = lists + minima + sphereExtras;
     const int threads = options.engine == Engine::Plain ? 1 : engine::workerThreads(options.threads);
     const double pieces = options.engine == Engine::Plain ? 1 : std::fmin(6.0 * threads, n);
-    const double rows = fit == Fit::Spheres ? threads * 32.0 * (n + engine::RADIUSLANES + 1) * 4 : 0;
+    const double rows = fit == Fit::Spheres ? threads * 32.0 * (n + engine::MAXLANES + 1) * 4 : 0;
     // Radii kept aside until the thickness is known: a few thousand per atom
     // in the chains measured, never more than the cap.
     const double kept = 4.0 * std::fmin(double(engine::KEPTRADIICAP), 2000.0 * n);

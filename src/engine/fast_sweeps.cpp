@@ -8,7 +8,6 @@
 
 #include "analysis/circle_radius.hpp"
 #include "analysis/sphere_radius.hpp"
-#include "engine/kernels/radius_batches.hpp"
 #include "engine/parallel.hpp"
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
@@ -80,8 +79,10 @@ std::vector<OuterRange> shareRanges(int atoms, int width, int count) {
 }
 
 CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan, OuterRange range,
-                        int threads, ProgressMeter& meter) {
-    const int n = static_cast<int>(atoms.size());
+                        const SweepSettings& settings, ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size()), threads = settings.threads;
+    const KernelSet& kernels = settings.kernelSet();
+    const int lanes = kernels.lanes;
     const std::vector<Chunk> chunks = chunksOf(n, 3, range, threads * PIECESPERTHREAD);
     std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, memory));
     std::atomic<std::int64_t> keptTotal{0};
@@ -91,15 +92,15 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
         [&](int c) {
             CirclePiece& piece = pieces[c];
             WorkTally work(meter);
-            float R[RADIUSLANES], cross[RADIUSLANES];
-            std::int32_t kind[RADIUSLANES];
+            float R[MAXLANES], cross[MAXLANES];
+            std::int32_t kind[MAXLANES];
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 1; ++j) {
                     if (work.stopped()) return;
-                    for (int k0 = j + 1; k0 <= n; k0 += RADIUSLANES) {
-                        const int count = std::min(RADIUSLANES, n - k0 + 1);
-                        circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R, kind,
-                                    cross);
+                    for (int k0 = j + 1; k0 <= n; k0 += lanes) {
+                        const int count = std::min(lanes, n - k0 + 1);
+                        kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
+                                            kind, cross);
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
                             const std::int32_t comb[3] = {i, j, k};
@@ -133,8 +134,11 @@ void finishCircleSweep(CirclePiece& merged, CircleRecords& rec, SweepOutcome& ou
 }
 
 SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan,
-                        const SpherePruning& pruning, OuterRange range, int threads, ProgressMeter& meter) {
-    const int n = static_cast<int>(atoms.size());
+                        const SpherePruning& pruning, OuterRange range, const SweepSettings& settings,
+                        ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size()), threads = settings.threads;
+    const KernelSet& kernels = settings.kernelSet();
+    const int lanes = kernels.lanes;
     const std::vector<Chunk> chunks = chunksOf(n, 4, range, threads * PIECESPERTHREAD);
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
@@ -145,8 +149,8 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
         [&](int c) {
             SpherePiece& piece = pieces[c];
             WorkTally work(meter);
-            SphereRows rows(n, columns.view(), plan, piece, keptTotal);
-            std::vector<std::uint32_t> masks(n / RADIUSLANES + 2);
+            SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal);
+            std::vector<std::uint32_t> masks(n / lanes + 2);
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return;
@@ -161,11 +165,12 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
                                                   j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
-                            sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                          columns.view(), k + 1, n, rules, masks.data(), row.lower.data(), row.least);
+                            kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                                                  columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
+                                                  row.least);
                         }
-                        for (int l0 = k + 1, b = 0; l0 <= n; l0 += RADIUSLANES, ++b) {
-                            const int count = std::min(RADIUSLANES, n - l0 + 1);
+                        for (int l0 = k + 1, b = 0; l0 <= n; l0 += lanes, ++b) {
+                            const int count = std::min(lanes, n - l0 + 1);
                             const std::uint32_t lanes = (1u << count) - 1;
                             const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
                             const int skippedHere = std::popcount(skipMask);
@@ -187,9 +192,11 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
 }
 
 bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, SphereRecords& rec,
-                       const SpherePruning& pruning, int threads, SweepOutcome& out, ProgressMeter& meter) {
+                       const SpherePruning& pruning, const SweepSettings& settings, SweepOutcome& out,
+                       ProgressMeter& meter) {
     if (pruning.enabled && !merged.irregular &&
-        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, threads, out, meter))
+        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, settings.threads,
+                              out, meter))
         return false;
     merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
     rec.nonlocalMin = std::move(merged.nonlocal.value);
@@ -198,22 +205,23 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
     return true;
 }
 
-void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
-                     SweepOutcome& out, ProgressMeter& meter) {
+void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness,
+                     const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter) {
     const HistogramPlan plan = out.plan = prepareCircleSweep(atoms, rec, thickness);
-    CirclePiece merged = circleShare(atoms, rec.memory, plan, {1, rec.natoms - 2}, threads, meter);
+    CirclePiece merged = circleShare(atoms, rec.memory, plan, {1, rec.natoms - 2}, settings, meter);
     finishCircleSweep(merged, rec, out);
 }
 
-void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
-                     SweepOutcome& out, bool prune, ProgressMeter& meter) {
+void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness,
+                     const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter) {
     const int n = rec.natoms;
     const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness);
-    SpherePruning pruning = prune ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory)
-                                  : SpherePruning{};
+    SpherePruning pruning = settings.prune
+                                ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory)
+                                : SpherePruning{};
     for (;;) {
-        SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, threads, meter);
-        if (finishSphereSweep(atoms, merged, rec, pruning, threads, out, meter)) return;
+        SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, settings, meter);
+        if (finishSphereSweep(atoms, merged, rec, pruning, settings, out, meter)) return;
         // The skipped quadruples might have mattered: all of them again, in full.
         out.prunedSweepFailed = true;
         pruning = SpherePruning{};

@@ -7,6 +7,7 @@
 
 #include "analysis/circle_records.hpp"
 #include "analysis/sphere_records.hpp"
+#include "engine/kernel_set.hpp"
 #include "engine/progress_meter.hpp"
 #include "engine/pruning/pruning_plan.hpp"
 #include "engine/sweep_outcome.hpp"
@@ -27,10 +28,18 @@ using analysis::SphereRecords;
 // all when there is no bound. Otherwise it is counted exactly.
 // The meter counts the combinations swept; Cancelled is thrown when its
 // callback asks to stop.
-void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness, int threads,
-                     SweepOutcome& out, ProgressMeter& meter);
-void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness, int threads,
-                     SweepOutcome& out, bool prune, ProgressMeter& meter);
+// How a fast sweep runs: threads, kernels, pruning (spheres).
+struct SweepSettings {
+    int threads = 1;
+    const KernelSet* kernels = nullptr;  // the fastest of the machine when none
+    bool prune = true;
+    const KernelSet& kernelSet() const { return kernels ? *kernels : engine::kernelSet(""); }
+};
+
+void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness,
+                     const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter);
+void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness,
+                     const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter);
 
 // The parts of those sweeps, for sweeps shared among processes: each takes
 // the combinations whose first atom lies in its range into one piece, the
@@ -51,15 +60,17 @@ HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& 
 std::vector<OuterRange> shareRanges(int atoms, int width, int count);
 
 CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan, OuterRange range,
-                        int threads, ProgressMeter& meter);
+                        const SweepSettings& settings, ProgressMeter& meter);
 SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const HistogramPlan& plan,
-                        const SpherePruning& pruning, OuterRange range, int threads, ProgressMeter& meter);
+                        const SpherePruning& pruning, OuterRange range, const SweepSettings& settings,
+                        ProgressMeter& meter);
 
 void finishCircleSweep(CirclePiece& merged, CircleRecords& rec, SweepOutcome& out);
 // False, leaving the records as they were, when the skipped quadruples of a
 // pruned sweep might have mattered: the sweep must be repeated unpruned.
 bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, SphereRecords& rec,
-                       const SpherePruning& pruning, int threads, SweepOutcome& out, ProgressMeter& meter);
+                       const SpherePruning& pruning, const SweepSettings& settings, SweepOutcome& out,
+                       ProgressMeter& meter);
 
 // The smallest non-empty consecutive minimum (circles) or local radius
 // (spheres): every atom's global radius is at most its own, so their

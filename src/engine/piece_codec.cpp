@@ -132,7 +132,7 @@ SpherePiece decodeSpherePiece(std::string_view bytes, int n, int memory) {
     readRecords(r, piece, n, memory);
     readMinima(r, piece.nonlocal, n);
     r.value(piece.pruned);
-    r.array(piece.skippedSince, std::int64_t(n) + RADIUSLANES);
+    r.array(piece.skippedSince, std::int64_t(n) + MAXLANES);
     r.array(piece.lastDegenerate, n);
     r.end();
     return piece;

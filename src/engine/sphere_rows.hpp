@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/histogram_tally.hpp"
-#include "engine/kernels/radius_batches.hpp"
+#include "engine/kernel_set.hpp"
 #include "engine/sweep_pieces.hpp"
 
 namespace varnholt::engine {
@@ -30,10 +30,10 @@ public:
         bool closed = false;
     };
 
-    SphereRows(int n, ChainColumns chain, const HistogramPlan& plan, SpherePiece& piece,
+    SphereRows(int n, ChainColumns chain, const KernelSet& kernels, const HistogramPlan& plan, SpherePiece& piece,
                std::atomic<std::int64_t>& keptTotal)
-        : n_(n), chain_(chain), plan_(plan), piece_(piece), keptTotal_(keptTotal), slots_(RING) {
-        for (Row& row : slots_) row.lower.assign(n + 1 + RADIUSLANES, inf());
+        : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal), slots_(RING) {
+        for (Row& row : slots_) row.lower.assign(n + 1 + MAXLANES, inf());
     }
 
     // The next row; with no free slot, the batch in hand is computed first
@@ -57,7 +57,7 @@ public:
         batch_.atom[3][count_] = l;
         batchSlot_[count_] = slot, batchIndex_[count_] = static_cast<int>(row.lasts.size());
         row.lasts.push_back(l), row.R.push_back(0.0f), row.degenerate.push_back(0);
-        if (++count_ == RADIUSLANES) computeBatch();
+        if (++count_ == kernels_.lanes) computeBatch();
     }
 
     void close(Row& row) {
@@ -76,9 +76,9 @@ private:
 
     void computeBatch() {
         if (count_ == 0) return;
-        float R[RADIUSLANES];
-        std::int32_t degenerate[RADIUSLANES];
-        sphereRadiiOf(chain_, batch_, count_, R, degenerate);
+        float R[MAXLANES];
+        std::int32_t degenerate[MAXLANES];
+        kernels_.sphereRadii(chain_, batch_, count_, R, degenerate);
         for (int t = 0; t < count_; ++t) {
             Row& row = slots_[batchSlot_[t]];
             row.R[batchIndex_[t]] = R[t], row.degenerate[batchIndex_[t]] = degenerate[t];
@@ -132,13 +132,14 @@ private:
 
     const int n_;
     const ChainColumns chain_;
+    const KernelSet& kernels_;
     const HistogramPlan& plan_;
     SpherePiece& piece_;
     std::atomic<std::int64_t>& keptTotal_;
     std::vector<Row> slots_;
     int head_ = 0, used_ = 0;
     QuadrupleLanes batch_{};
-    int batchSlot_[RADIUSLANES] = {}, batchIndex_[RADIUSLANES] = {};
+    int batchSlot_[MAXLANES] = {}, batchIndex_[MAXLANES] = {};
     int count_ = 0;
 };
 

@@ -80,7 +80,7 @@ struct SpherePiece : PieceRecords<4> {
     std::vector<float> skippedSince;
     std::vector<Quadruple> lastDegenerate;
     SpherePiece(int n, int m)
-        : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + RADIUSLANES, std::numeric_limits<float>::infinity()),
+        : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + MAXLANES, std::numeric_limits<float>::infinity()),
           lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
 
     // Appends the piece of the next range of first atoms.

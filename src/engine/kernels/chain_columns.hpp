@@ -1,5 +1,4 @@
-// The chain's coordinates as three columns (x, y, z) for the batch kernels,
-// and the lane width they are built for.
+// The chain's coordinates as three columns (x, y, z) for the batch kernels.
 #pragma once
 #include <vector>
 
@@ -7,10 +6,9 @@
 
 namespace varnholt::engine {
 
-// 8 floats fill a 256-bit register. With 16 lanes this compiler spills and
-// splits masks into single lanes on AVX2 machines (five times slower there)
-// for about 5 % gained on AVX-512.
-inline constexpr int RADIUSLANES = 8;
+// The most lanes a set of batch kernels takes (16 floats fill a 512-bit
+// register); buffers the kernels read reach this far past the chain.
+inline constexpr int MAXLANES = 16;
 
 // Coordinates of the chain as three arrays, position p at index p - 1.
 struct ChainColumns {
@@ -19,7 +17,7 @@ struct ChainColumns {
     const float* z;
 };
 
-// The columns of a chain, padded with RADIUSLANES copies of its last atom,
+// The columns of a chain, padded with MAXLANES copies of its last atom,
 // so that a kernel may load whole batches of lanes past the chain's end.
 class PaddedColumns {
 public:
@@ -29,7 +27,7 @@ public:
             y_.push_back(a.coords[1]);
             z_.push_back(a.coords[2]);
         }
-        for (int t = 0; t < RADIUSLANES && !atoms.empty(); ++t)
+        for (int t = 0; t < MAXLANES && !atoms.empty(); ++t)
             x_.push_back(x_.back()), y_.push_back(y_.back()), z_.push_back(z_.back());
     }
     ChainColumns view() const { return {x_.data(), y_.data(), z_.data()}; }

@@ -1,24 +1,21 @@
-// Vector lanes for the batch kernels: RADIUSLANES values side by side, which
-// the compiler maps to the widest registers of the instruction set it builds
-// for. Only for the kernel files, which are built once per instruction set
-// (VARNHOLT_DISPATCH) with the vectoriser on.
+// Vector lanes for the batch kernels: L values side by side, which the
+// compiler maps to the registers of the instruction set it builds for. Only
+// for the kernel files, which are built once per instruction set, each with
+// its own namespace (VARNHOLT_ISA) and lane count (VARNHOLT_LANES).
 #pragma once
 #include <cstdint>
 
 #include "analysis/geometry.hpp"
 #include "engine/kernels/chain_columns.hpp"
 
-// Built once per instruction set; the best one for the machine is chosen when
-// the program starts.
-#ifdef VARNHOLT_BASELINE_ONLY
-#define VARNHOLT_DISPATCH
-#else
-#define VARNHOLT_DISPATCH __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#if !defined(VARNHOLT_ISA) || !defined(VARNHOLT_LANES)
+#error "the kernels are built once per instruction set, with VARNHOLT_ISA and VARNHOLT_LANES defined"
 #endif
 
-namespace varnholt::engine::lanes {
+namespace varnholt::engine::VARNHOLT_ISA::lanes {
 
-constexpr int L = RADIUSLANES;
+constexpr int L = VARNHOLT_LANES;
+static_assert(L <= MAXLANES);
 
 typedef float VF __attribute__((vector_size(4 * L)));
 typedef std::int32_t VI __attribute__((vector_size(4 * L)));
@@ -29,7 +26,7 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 [[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
 [[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
 // A lane mask as plain integers (-1 or 0), so that it can be combined.
-#define MASK(condition) ((condition) ? ::varnholt::engine::lanes::VI{} - 1 : ::varnholt::engine::lanes::VI{})
+#define MASK(condition) ((condition) ? ::varnholt::engine::VARNHOLT_ISA::lanes::VI{} - 1 : ::varnholt::engine::VARNHOLT_ISA::lanes::VI{})
 
 [[gnu::always_inline]] inline VF magnitude(VF v) { return reinterpret_cast<VF>(reinterpret_cast<VI>(v) & 0x7fffffff); }
 [[gnu::always_inline]] inline VF maxF(VF a, VF b) { return a > b ? a : b; }
@@ -78,4 +75,4 @@ struct LaneCoordinates {
     }
 };
 
-}  // namespace varnholt::engine::lanes
+}  // namespace varnholt::engine::VARNHOLT_ISA::lanes

@@ -1,12 +1,11 @@
-// The radius batches, lane by lane as the plain radius computations.
-#include "engine/kernels/radius_batches.hpp"
-
+// The radius batches, lane by lane as the plain radius computations; built once per instruction set.
 #include <cmath>
 
 #include "analysis/circle_radius.hpp"  // for squaredDistance
+#include "engine/kernels/isa_kernels.hpp"
 #include "engine/kernels/lanes.hpp"
 
-namespace varnholt::engine {
+namespace varnholt::engine::VARNHOLT_ISA {
 
 using namespace lanes;
 
@@ -75,7 +74,6 @@ template <int N>
 
 }  // namespace
 
-VARNHOLT_DISPATCH
 void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
                    std::int32_t* degenerate) {
     const LaneCoordinates A(chain, quadruples.atom[0], count), B(chain, quadruples.atom[1], count),
@@ -101,7 +99,6 @@ void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, 
     __builtin_memcpy(degenerate, &none, sizeof none);
 }
 
-VARNHOLT_DISPATCH
 void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast,
                  int count, float* R, std::int32_t* kind, float* CROSSSQ) {
     const LaneCoordinates P(chain, firstLast, count);
@@ -140,4 +137,4 @@ void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, 
     __builtin_memcpy(CROSSSQ, &cross, sizeof cross);
 }
 
-}  // namespace varnholt::engine
+}  // namespace varnholt::engine::VARNHOLT_ISA

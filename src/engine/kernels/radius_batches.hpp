@@ -1,5 +1,5 @@
-// The circle and sphere radii of up to RADIUSLANES combinations at once, the
-// combinations differing only in their last atom. Each lane performs the same
+// The circle and sphere radii of many combinations at once (as many as the
+// kernel set has lanes). Each lane performs the same
 // IEEE operations in the same order as circleRadius and sphereRadius (in
 // analysis/), with the same pivot choices, so the results are bit-identical
 // to them; only the layout (lanes side by side) lets the compiler use vector
@@ -15,19 +15,19 @@ namespace varnholt::engine {
 using analysis::Vector3;
 
 // Lane t: the triple (A, B, firstLast + t), for t < count; every output
-// array has RADIUSLANES elements. kind[t]: 0 regular, 1 collinear, 2 problem.
-void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast,
-                 int count, float* R, std::int32_t* kind, float* CROSSSQ);
+// array has the kernel set's lanes. kind[t]: 0 regular, 1 collinear, 2 problem.
+using CircleRadiiKernel = void (*)(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast,
+                                   int count, float* R, std::int32_t* kind, float* crossSquared);
 
-// Up to RADIUSLANES quadruples, by the positions of their atoms: lane t is
+// Quadruples by the positions of their atoms: lane t is
 // (atom[0][t], atom[1][t], atom[2][t], atom[3][t]).
 struct QuadrupleLanes {
-    std::int32_t atom[4][RADIUSLANES];
+    std::int32_t atom[4][MAXLANES];
 };
 
 // Lane t < count: the sphere radius of quadruple t; degenerate[t] non-zero
 // for no sphere.
-void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
-                   std::int32_t* degenerate);
+using SphereRadiiKernel = void (*)(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
+                                   std::int32_t* degenerate);
 
 }  // namespace varnholt::engine

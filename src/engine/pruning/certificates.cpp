@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/kernels/isa_kernels.hpp"
 #include "engine/kernels/lanes.hpp"
-#include "engine/pruning/certificates.hpp"
 
-namespace varnholt::engine {
+namespace varnholt::engine::VARNHOLT_ISA {
 
 using namespace lanes;
 
@@ -277,26 +277,6 @@ const FloatBounds F;
 
 }  // namespace
 
-ChainLimits chainLimits(const ChainColumns& chain, int count) {
-    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, largest[3] = {0, 0, 0};
-    const float* axis[3] = {chain.x, chain.y, chain.z};
-    for (int m = 0; m < 3; ++m)
-        for (int p = 0; p < count; ++p) {
-            const double v = axis[m][p];
-            if (p == 0 || v < low[m]) low[m] = v;
-            if (p == 0 || v > high[m]) high[m] = v;
-            largest[m] = std::max(largest[m], std::fabs(v));
-        }
-    double box = 0;  // the bounding box's squared diagonal bounds every squared distance
-    for (int m = 0; m < 3; ++m) box += (high[m] - low[m]) * (high[m] - low[m]);
-    ChainLimits limits;
-    limits.certifiable = count > 0 && box < 0.99e8 && std::max({largest[0], largest[1], largest[2]}) < 1e6;
-    limits.coplanarScale = float(largest[0] * largest[1] * largest[2]) * (1 + 4 * u);
-    limits.coordinateSum = float(largest[0] + largest[1] + largest[2]) * (1 + 4 * u);
-    return limits;
-}
-
-VARNHOLT_DISPATCH
 void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
                     Certificate certificate) {
@@ -317,7 +297,6 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
-VARNHOLT_DISPATCH
 void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
                    const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
                    float* rowLower, float& rowMin) {
@@ -387,4 +366,4 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     rowMin = smallest;
 }
 
-}  // namespace varnholt::engine
+}  // namespace varnholt::engine::VARNHOLT_ISA

@@ -76,13 +76,13 @@ struct ChainLimits {
 };
 ChainLimits chainLimits(const ChainColumns& chain, int count);
 
-// skip[t] (RADIUSLANES entries) non-zero where the quadruple
+// skip[t] (the kernel set's lanes) non-zero where the quadruple
 // (A, B, C, firstLast + t), t < count, is proven by the given certificate
-// not degenerate with a computed radius of at least threshold[t]
-// (RADIUSLANES entries).
-void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
-                    const ChainColumns& chain, int firstLast, int count, const float* threshold,
-                    std::int32_t* skip, Certificate certificate);
+// not degenerate with a computed radius of at least threshold[t] (as many
+// entries).
+using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
+                                int firstLast, int count, const float* threshold, std::int32_t* skip,
+                                Certificate certificate);
 
 // The skipping in one row (A, B, C, .) of a sweep.
 struct SkipRules {
@@ -97,13 +97,13 @@ struct SkipRules {
 // skipped: proven (by the quick certificate or else the tight one)
 // non-degenerate with a computed radius of at least the largest of the
 // rules' limits. masks[b] holds them as bits, lane t for
-// l = firstLast + RADIUSLANES b + t. For every skipped non-consecutive one,
+// l = firstLast + lanes b + t. For every skipped non-consecutive one,
 // rowLower[l] and rowMin take that limit, a lower bound of its radius;
 // rowLower[l] is infinity for every other l. The chain's columns,
-// rules.ceilingAbove and rowLower must reach RADIUSLANES entries past the
+// rules.ceilingAbove and rowLower must reach MAXLANES entries past the
 // chain.
-void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
-                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
-                   float* rowLower, float& rowMin);
+using SkipRowKernel = void (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
+                               int firstLast, int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower,
+                               float& rowMin);
 
 }  // namespace varnholt::engine

@@ -32,7 +32,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
     const float inf = std::numeric_limits<float>::infinity();
-    p.ceilingAbove.assign(n + RADIUSLANES, inf);  // whole batches read past the end
+    p.ceilingAbove.assign(n + MAXLANES, inf);  // whole batches read past the end
     for (int x = 1; x <= n; ++x) {
         std::vector<int> near;
         for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)

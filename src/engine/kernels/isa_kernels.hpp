@@ -1,0 +1,19 @@
+// The kernels of the instruction set a file is built for (VARNHOLT_ISA names
+// its namespace), declared for the files that define them and their table.
+#pragma once
+#include "engine/kernel_set.hpp"
+
+namespace varnholt::engine::VARNHOLT_ISA {
+
+void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast, int count, float* R,
+                 std::int32_t* kind, float* crossSquared);
+void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
+                   std::int32_t* degenerate);
+void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain, int firstLast,
+                    int count, const float* threshold, std::int32_t* skip, Certificate certificate);
+void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain, int firstLast,
+                   int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower, float& rowMin);
+
+extern const KernelSet kernels;
+
+}  // namespace varnholt::engine::VARNHOLT_ISA

@@ -39,7 +39,8 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
     engine::SpherePruning pruning;
     if constexpr (!isCircles<Records>)
         if (options.pruning)
-            pruning = engine::planSpherePruning(chain.atoms, engine::PaddedColumns(chain.atoms).view(), plan, rec.memory);
+            pruning = engine::planSpherePruning(chain.atoms, engine::PaddedColumns(chain.atoms).view(), plan, rec.memory,
+                                                engine::blockSizeFor(settings.kernelSet()));
     for (;;) {
         std::string piece;
         if constexpr (isCircles<Records>)

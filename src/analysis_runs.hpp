@@ -50,7 +50,7 @@ struct Sweeps {
     Records records;
     std::optional<Histogram> histogram;
     analysis::SweepLog log;
-    std::int64_t skipped = 0;
+    std::int64_t skipped = 0, skippedByBlock = 0;
     EngineNotes notes;
     explicit Sweeps(int n) : records(n) {}
     Sweeps(Records r) : records(std::move(r)) {}
@@ -60,6 +60,7 @@ struct Sweeps {
         log.problems = std::move(o.problems);
         log.degenerate = o.degenerate;
         skipped = o.skipped;
+        skippedByBlock = o.groupSkipped;
         notes = {o.repairedAtoms, o.repairedCombinations, o.prunedSweepFailed};
     }
 
@@ -126,6 +127,7 @@ Result resultOf(Sweeps<Records>& s, Fit fit, std::int64_t combinations) {
     r.problemTriples = std::move(s.log.problems);
     r.counts.degenerate = s.log.degenerate;
     r.counts.skipped = s.skipped;
+    r.counts.skippedByBlock = s.skippedByBlock;
     r.engineNotes = s.notes;
     return r;
 }

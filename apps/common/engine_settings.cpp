@@ -30,10 +30,11 @@ EngineSettings engineSettingsFromEnvironment() {
 
 void printEngineStatistics(const varnholt::Result& r) {
     const double combinations = double(r.counts.combinations);
-    std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%)\n",
+    std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%; %.1f %% by blocks)\n",
                  r.fit == varnholt::Fit::Circles ? "circle" : "sphere", combinations,
                  static_cast<long long>(r.counts.skipped),
-                 combinations > 0 ? 100.0 * double(r.counts.skipped) / combinations : 0.0);
+                 combinations > 0 ? 100.0 * double(r.counts.skipped) / combinations : 0.0,
+                 combinations > 0 ? 100.0 * double(r.counts.skippedByBlock) / combinations : 0.0);
     if (r.engineNotes.repairedAtoms > 0)
         std::fprintf(stderr, "varnholt: non-local minima of %d atoms computed again (%lld combinations)\n",
                      r.engineNotes.repairedAtoms, static_cast<long long>(r.engineNotes.repairedCombinations));

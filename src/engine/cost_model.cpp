@@ -37,7 +37,8 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     const double sphereExtras = fit == Fit::Spheres ? n * (4.0 + 16.0) : 0;  // skipped bounds, last degenerate
     const double piece = lists + minima + sphereExtras;
     const int threads = options.engine == Engine::Plain ? 1 : engine::workerThreads(options.threads);
-    const double pieces = options.engine == Engine::Plain ? 1 : std::fmin(6.0 * threads, n);
+    // Pieces are merged as they come, in order: about one a thread is alive at once.
+    const double pieces = options.engine == Engine::Plain ? 1 : std::fmin(threads + 2.0, n);
     const double rows = fit == Fit::Spheres ? threads * 32.0 * (n + engine::MAXLANES + 1) * 4 : 0;
     // Radii kept aside until the thickness is known: a few thousand per atom
     // in the chains measured, never more than the cap.

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "analysis/circle_radius.hpp"
 #include "analysis/sphere_radius.hpp"
@@ -43,15 +45,34 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
     return planChunks(range.first, range.last, [n, width](int i) { return costOf(n, width, i); }, pieces);
 }
 
-// The pieces of a range, merged in order.
+// The pieces of a range merged in order as they come: a finished piece waits
+// only for the pieces before it, so that few are alive at once (the threads
+// take them in order) and memory stays a few pieces whatever their number.
 template <class Piece>
-Piece mergedInOrder(std::vector<Piece>& pieces, int n, int memory) {
-    Piece merged(n, memory);
-    for (Piece& piece : pieces) merged.mergePieceLater(piece);
-    return merged;
-}
+class OrderedMerge {
+public:
+    OrderedMerge(int n, int memory) : merged_(n, memory) {}
+    void deliver(int index, Piece piece) {
+        std::lock_guard<std::mutex> hold(lock_);
+        waiting_.emplace(index, std::move(piece));
+        for (auto next = waiting_.find(next_); next != waiting_.end(); next = waiting_.find(next_)) {
+            merged_.mergePieceLater(next->second);
+            waiting_.erase(next);
+            ++next_;
+        }
+    }
+    Piece take() { return std::move(merged_); }
+
+private:
+    std::mutex lock_;
+    Piece merged_;
+    std::map<int, Piece> waiting_;
+    int next_ = 0;
+};
 
 }  // namespace
+
+int blockSizeFor(const KernelSet& kernels) { return 2 * kernels.lanes; }
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
 float thicknessBound(const SphereRecords& rec) { return smallestNonEmpty(rec.localRadius); }
@@ -84,13 +105,13 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     const KernelSet& kernels = settings.kernelSet();
     const int lanes = kernels.lanes;
     const std::vector<Chunk> chunks = chunksOf(n, 3, range, threads * PIECESPERTHREAD);
-    std::vector<CirclePiece> pieces(chunks.size(), CirclePiece(n, memory));
+    OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
-            CirclePiece& piece = pieces[c];
+            CirclePiece piece(n, memory);
             WorkTally work(meter);
             float R[MAXLANES], cross[MAXLANES];
             std::int32_t kind[MAXLANES];
@@ -117,9 +138,10 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                     }
                     work.add(n - j);
                 }
+            merge.deliver(c, std::move(piece));
         },
         meter);
-    CirclePiece merged = mergedInOrder(pieces, n, memory);
+    CirclePiece merged = merge.take();
     merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
     return merged;
 }
@@ -142,15 +164,16 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
     const std::vector<Chunk> chunks = chunksOf(n, 4, range, threads * PIECESPERTHREAD);
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<SpherePiece> pieces(chunks.size(), SpherePiece(n, memory));
+    OrderedMerge<SpherePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
-            SpherePiece& piece = pieces[c];
+            SpherePiece piece(n, memory);
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal);
             std::vector<std::uint32_t> masks(n / lanes + 2);
+            std::int64_t groupSkipped = 0;
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return;
@@ -163,18 +186,24 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                             : inf;
                         SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
                         if (row.pruned) {
-                            const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
-                                                  j == i + 1 && k == i + 2 ? i + 3 : 0, pruning.chain};
+                            const SkipRules rules{pruning.lastBinFrom,
+                                                  rowCeilingAbove,
+                                                  pruning.ceilingAbove.data(),
+                                                  j == i + 1 && k == i + 2 ? i + 3 : 0,
+                                                  pruning.chain,
+                                                  pruning.blocks()};
                             kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
                                                   columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
-                                                  row.least);
+                                                  row.least, groupSkipped);
                         }
-                        for (int l0 = k + 1, b = 0; l0 <= n; l0 += lanes, ++b) {
-                            const int count = std::min(lanes, n - l0 + 1);
-                            const std::uint32_t lanes = (1u << count) - 1;
-                            const std::uint32_t skipMask = row.pruned ? masks[b] : 0u;
+                        // Batches aligned to the lanes, the first from the one that holds k + 1.
+                        for (int b = k / lanes; b * lanes < n; ++b) {
+                            const int l0 = b * lanes + 1;
+                            const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + lanes - 1, n) - l0;
+                            const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
+                            const std::uint32_t skipMask = row.pruned ? masks[b] & real : 0u;
                             const int skippedHere = std::popcount(skipMask);
-                            for (std::uint32_t m = ~skipMask & lanes; m != 0; m &= m - 1)
+                            for (std::uint32_t m = ~skipMask & real; m != 0; m &= m - 1)
                                 rows.compute(row, l0 + std::countr_zero(m));
                             piece.tally.counts[199] += skippedHere;
                             piece.pruned += skippedHere;
@@ -184,9 +213,11 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                     work.add(std::int64_t(n - j) * (n - j - 1) / 2);
                 }
             rows.finish();
+            piece.groupSkipped = groupSkipped;
+            merge.deliver(c, std::move(piece));
         },
         meter);
-    SpherePiece merged = mergedInOrder(pieces, n, memory);
+    SpherePiece merged = merge.take();
     merged.keptOverflow = keptTotal.load() > KEPTRADIICAP;
     return merged;
 }
@@ -202,6 +233,7 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
     rec.nonlocalMin = std::move(merged.nonlocal.value);
     rec.nonlocalCombination = std::move(merged.nonlocal.combo);
     out.skipped = merged.pruned;
+    out.groupSkipped = merged.groupSkipped;
     return true;
 }
 
@@ -216,9 +248,9 @@ void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float t
                      const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter) {
     const int n = rec.natoms;
     const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness);
-    SpherePruning pruning = settings.prune
-                                ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory)
-                                : SpherePruning{};
+    SpherePruning pruning = settings.prune ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory,
+                                                               blockSizeFor(settings.kernelSet()))
+                                           : SpherePruning{};
     for (;;) {
         SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, settings, meter);
         if (finishSphereSweep(atoms, merged, rec, pruning, settings, out, meter)) return;

@@ -55,6 +55,9 @@ struct OuterRange {
 HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness);
 HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness);
 
+// The blocks of last atoms a sweep tries to prove whole, for its kernels.
+int blockSizeFor(const KernelSet& kernels);
+
 // The ranges of first atoms of about equal cost, `count` of them (fewer
 // when the chain is short), in order.
 std::vector<OuterRange> shareRanges(int atoms, int width, int count);

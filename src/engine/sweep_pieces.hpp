@@ -73,7 +73,8 @@ struct CirclePiece : PieceRecords<3> {
 
 struct SpherePiece : PieceRecords<4> {
     RunningMinima<4> nonlocal;
-    std::int64_t pruned = 0;
+    std::int64_t pruned = 0;        // quadruples skipped
+    std::int64_t groupSkipped = 0;  // of them, skipped with a whole block
     // Per atom: the smallest lower bound of the skipped non-consecutive
     // quadruples through it since the last degenerate one (infinity: none),
     // and that degenerate quadruple (zeros: none in this piece).
@@ -89,6 +90,7 @@ struct SpherePiece : PieceRecords<4> {
         mergeSkippedLater(later);
         nonlocal.mergeLater(later.nonlocal);
         pruned += later.pruned;
+        groupSkipped += later.groupSkipped;
     }
 
 private:

@@ -113,6 +113,10 @@ struct LaneBasics {
     VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
     VF prodSQ, prodZ;       // the scale products of SQDIST and Z, from above
 
+    LaneBasics() = default;
+    static LaneBasics ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
+                              VF cy, VF cz, VF rho);
+
     [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B,
                                       const Vector3& C, const RowConstants& rc, VF px, VF py, VF pz) {
         const VF ax = px - A[0], ay = py - A[1], az = pz - A[2];
@@ -139,6 +143,43 @@ struct LaneBasics {
         prodZ = maxF(maxF(z12 * z3, z12 * z4), maxF(z1 * z34, z2 * z34)) * (1 + 8 * u);  // the three largest
     }
 };
+
+// Balls of last atoms as the quick certificate sees them: for each lane a
+// ball (centre c, radius rho) that holds every atom P of a block, and the
+// bounds that hold for every P in it. With distances dist = |c - A| (float,
+// within 8 u after its roundings), |P - A| lies in [dist - rho, dist + rho];
+// six times the volume is n . (P - A) = n . (c - A) + n . (P - c), the first
+// within 12 u |n| |c - A| of the float dot product, the second at most
+// |n| rho. Only the fields quickSlack reads are filled.
+LaneBasics LaneBasics::ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
+                               VF cy, VF cz, VF rho) {
+    LaneBasics b;
+    auto distance = [&](const Vector3& Q, VF& low, VF& high) __attribute__((always_inline)) {
+        const VF dx = cx - Q[0], dy = cy - Q[1], dz = cz - Q[2];
+        const VF d = squareRoots(dx * dx + dy * dy + dz * dz);
+        const VF below = maxF(d * (1 - 8 * u) - rho * (1 + 2 * u), VF{}), above = (d * (1 + 8 * u) + rho) * (1 + 2 * u);
+        low = below * below * (1 - 4 * u), high = above * above * (1 + 4 * u);
+        return d;
+    };
+    VF lowA, highA, lowB, highB, lowC, highC;
+    const VF distA = distance(A, lowA, highA);
+    distance(B, lowB, highB);
+    distance(C, lowC, highC);
+    const VF lastLow = maxF(maxF(lowA, lowB), lowC), lastHigh = maxF(maxF(highA, highB), highC);
+    b.dmaxLow = maxF(VF{} + rc.dFixedLow, lastLow * down);
+    b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
+    const VF dot = rc.nx * (cx - A[0]) + rc.ny * (cy - A[1]) + rc.nz * (cz - A[2]);
+    const VF dotError = 12 * u * rc.nLength * distA * (1 + 8 * u) + rc.nLength * rho * (1 + 2 * u);
+    b.sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
+    b.W = b.sixVlow * b.sixVlow * (1 - 2 * u);
+    const VF one = broadcast(1.0f);
+    b.z1 = maxF(VF{} + rc.zAB_AC, highA * up), b.z2 = maxF(VF{} + rc.zAB_BC, highB * up);
+    b.z3 = maxF(VF{} + rc.zAC_BC, highC * up), b.z4 = maxF(lastHigh * up, one);
+    const VF z12 = b.z1 * b.z2, z34 = b.z3 * b.z4;
+    b.prodSQ = z12 * z34 * (1 + 8 * u);
+    b.prodZ = maxF(maxF(z12 * b.z3, z12 * b.z4), maxF(b.z1 * z34, b.z2 * z34)) * (1 + 8 * u);
+    return b;
+}
 
 const FloatBounds F;
 
@@ -297,9 +338,9 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
-void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
-                   const ChainColumns& chain, int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
-                   float* rowLower, float& rowMin) {
+void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain, int firstLast,
+                   int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower, float& rowMin,
+                   std::int64_t& groupSkipped) {
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
     const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
@@ -314,7 +355,6 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     std::int32_t pending[L];
     float pendingTau[L];
     int pendingCount = 0;
-    // Inlined, so that it is built for the instruction set of each clone.
     auto proveTight = [&]() __attribute__((always_inline)) {
         if (pendingCount <= 0) return;
         // Spare lanes repeat the last quadruple.
@@ -328,8 +368,8 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau, P.x, P.y, P.z) > VF{};
         for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
-            const int l = pending[t], offset = l - firstLast;
-            masks[offset / L] |= 1u << (offset % L);
+            const int l = pending[t];
+            masks[(l - 1) / L] |= 1u << ((l - 1) % L);
             if (l == rules.consecutiveLast) continue;
             rowLower[l] = pendingTau[t];
             smallest = std::min(smallest, pendingTau[t]);
@@ -337,8 +377,46 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         pendingCount = 0;
     };
 
-    for (int l0 = firstLast, b = 0; l0 <= last; l0 += L, ++b) {
-        const int count = std::min(L, last - l0 + 1);
+    // Whole blocks of last atoms, proven at once where they lie within the
+    // row: a group of L blocks is decided together when the sweep reaches it.
+    const BlockBalls& blocks = rules.blocks;
+    const int G = blocks.size;
+    int groupFirst = -1;
+    std::uint32_t groupProven = 0;
+    VF groupTau = inf;
+    auto blockProven = [&](int b, float& tau) __attribute__((always_inline)) {
+        if (G == 0 || (b + 1) * G > last || b * G + 1 < firstLast) return false;
+        if (groupFirst < 0 || b >= groupFirst + L) {
+            groupFirst = b;
+            const int count = std::min(L, blocks.count - b);
+            VF cx, cy, cz, rho, ceilings;
+            for (int t = 0; t < L; ++t) {
+                const int c = b + (t < count ? t : 0);
+                cx[t] = blocks.x[c], cy[t] = blocks.y[c], cz[t] = blocks.z[c], rho[t] = blocks.radius[c];
+                ceilings[t] = blocks.ceiling[c];
+            }
+            groupTau = maxF(floor, ceilings);
+            const VF slack = quickSlack(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), groupTau, rules.chain);
+            groupProven = bitsOf(slack > VF{}) & ((1u << count) - 1);
+        }
+        tau = groupTau[b - groupFirst];
+        return ((groupProven >> (b - groupFirst)) & 1u) != 0;
+    };
+
+    for (int j = (firstLast - 1) / L, lastBatch = (last - 1) / L; j <= lastBatch; ++j) {
+        const int l0 = j * L + 1;
+        const int from = std::max(l0, firstLast) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
+        const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
+        float blockTau;
+        if (G > 0 && blockProven((l0 - 1) / G, blockTau)) {
+            masks[j] = real;
+            groupSkipped += to - from + 1;
+            const VF tau = broadcast(blockTau);
+            const VF v = magnitude(lane - float(rules.consecutiveLast - l0)) > 0.5f ? tau : inf;
+            __builtin_memcpy(rowLower + l0, &v, sizeof v);
+            least = minF(least, v);
+            continue;
+        }
         VF ceilings, px, py, pz;
         __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
         __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
@@ -347,13 +425,14 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const VF threshold = maxF(floor, ceilings);
         const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.chain);
         // Lanes within the row, and the one that is consecutive, as slacks too.
-        const VF counted = minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
-                                minF(float(count) - 0.5f - lane, slack));
+        const VF counted = minF(minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
+                                     minF(lane - (float(from) - 0.5f), float(to) + 0.5f - lane)),
+                                slack);
         const VF v = counted > VF{} ? threshold : inf;
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
         least = minF(least, v);
-        const std::uint32_t real = (1u << count) - 1, proven = bitsOf(slack > VF{}) & real;
-        masks[b] = proven;
+        const std::uint32_t proven = bitsOf(slack > VF{}) & real;
+        masks[j] = proven;
         for (std::uint32_t m = real & ~proven; m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
             pending[pendingCount] = l0 + t;

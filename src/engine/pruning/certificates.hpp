@@ -84,6 +84,18 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
                                 int firstLast, int count, const float* threshold, std::int32_t* skip,
                                 Certificate certificate);
 
+// Balls that hold the atoms of blocks of consecutive positions: block b
+// holds positions b * size + 1 to (b + 1) * size (only whole blocks); no
+// blocks when size is 0.
+struct BlockBalls {
+    int size = 0, count = 0;
+    const float* x = nullptr;       // centres
+    const float* y = nullptr;
+    const float* z = nullptr;
+    const float* radius = nullptr;  // from above: no atom of the block lies further from the centre
+    const float* ceiling = nullptr; // just above the largest ceiling of the block's atoms
+};
+
 // The skipping in one row (A, B, C, .) of a sweep.
 struct SkipRules {
     float lastBinFrom;           // radii from here on are in the last bin
@@ -91,19 +103,22 @@ struct SkipRules {
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
     ChainLimits chain;           // which must be certifiable
+    BlockBalls blocks;           // blocks of last atoms to prove whole (size a multiple of the lanes)
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
-// skipped: proven (by the quick certificate or else the tight one)
-// non-degenerate with a computed radius of at least the largest of the
-// rules' limits. masks[b] holds them as bits, lane t for
-// l = firstLast + lanes b + t. For every skipped non-consecutive one,
-// rowLower[l] and rowMin take that limit, a lower bound of its radius;
-// rowLower[l] is infinity for every other l. The chain's columns,
-// rules.ceilingAbove and rowLower must reach MAXLANES entries past the
-// chain.
+// skipped: proven non-degenerate with a computed radius of at least the
+// largest of the rules' limits, a whole block of last atoms at once where
+// the quick certificate holds for its ball, else one by one (the quick
+// certificate or else the tight one). masks[b] holds them as bits, lane t
+// for l = lanes b + t + 1 (batches aligned to the lanes, from the one that
+// holds firstLast). For every skipped non-consecutive one, rowLower[l] and
+// rowMin take a lower bound of its radius; rowLower[l] is infinity for every
+// other l of those batches. groupSkipped counts those skipped by blocks. The
+// chain's columns, rules.ceilingAbove and rowLower must reach MAXLANES
+// entries past the chain.
 using SkipRowKernel = void (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
                                int firstLast, int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower,
-                               float& rowMin);
+                               float& rowMin, std::int64_t& groupSkipped);
 
 }  // namespace varnholt::engine

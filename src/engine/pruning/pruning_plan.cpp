@@ -20,8 +20,36 @@ constexpr int CEILINGWINDOW = 6;
 
 }  // namespace
 
+namespace {
+
+// The block's centre (the middle of its bounding box, in float) and a radius
+// that no atom exceeds: the largest distance, computed in double from float
+// coordinates, then rounded up with room to spare.
+void addBall(SpherePruning& p, const std::vector<Atom>& atoms, int first, int size) {
+    float low[3], high[3];
+    for (int m = 0; m < 3; ++m) low[m] = high[m] = atoms[first - 1].coords[m];
+    float ceiling = 0.0f;
+    for (int a = first; a < first + size; ++a) {
+        for (int m = 0; m < 3; ++m) low[m] = std::min(low[m], atoms[a - 1].coords[m]), high[m] = std::max(high[m], atoms[a - 1].coords[m]);
+        ceiling = std::max(ceiling, p.ceilingAbove[a - 1]);
+    }
+    float centre[3];
+    for (int m = 0; m < 3; ++m) centre[m] = float((double(low[m]) + high[m]) / 2);
+    double radius = 0;
+    for (int a = first; a < first + size; ++a) {
+        double d2 = 0;
+        for (int m = 0; m < 3; ++m) d2 += (double(atoms[a - 1].coords[m]) - centre[m]) * (double(atoms[a - 1].coords[m]) - centre[m]);
+        radius = std::max(radius, std::sqrt(d2));
+    }
+    p.blockX.push_back(centre[0]), p.blockY.push_back(centre[1]), p.blockZ.push_back(centre[2]);
+    p.blockRadius.push_back(std::nextafter(float(radius * (1 + 1e-6)), std::numeric_limits<float>::infinity()));
+    p.blockCeiling.push_back(ceiling);
+}
+
+}  // namespace
+
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory) {
+                                int memory, int blockSize) {
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
     const ChainLimits limits = chainLimits(chain, n);
@@ -52,6 +80,8 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
             p.ceilingAbove[x - 1] = std::nextafter(radii[memory - 1], inf);
         }
     }
+    p.blockSize = blockSize;
+    for (int first = 1; blockSize > 0 && first + blockSize - 1 <= n; first += blockSize) addBall(p, atoms, first, blockSize);
     return p;
 }
 

@@ -21,11 +21,20 @@ struct SpherePruning {
     // nothing through the atom is skipped). Padded past the chain's end.
     std::vector<float> ceilingAbove;
     ChainLimits chain;
+    // Balls around blocks of `blockSize` consecutive atoms, for proving
+    // whole blocks of last atoms at once.
+    int blockSize = 0;
+    std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;
+
+    BlockBalls blocks() const {
+        return {blockSize,          int(blockX.size()),  blockX.data(), blockY.data(), blockZ.data(),
+                blockRadius.data(), blockCeiling.data()};
+    }
 };
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
-// cannot pay or cannot be proven.
+// cannot pay or cannot be proven; blocks of `blockSize` atoms (0: none).
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory);
+                                int memory, int blockSize);
 
 }  // namespace varnholt::engine

@@ -72,6 +72,8 @@ TEST(StructureFile, InputsThatOnceUpsetTheParser) {
     } cases[] = {
         // A LINK record cut short after column 74: its distance was read past the line.
         {"short-link.pdb", withFive("LINK         O   GLY A   1                 CA  GLY A   2     1555   1555  2.\n"), 5},
+        // A number too large for an int in the ten columns of a DBREF2 record.
+        {"dbref2.pdb", withFive("DBREF2 1ABC A     P12345                           99999999999  9999999999\n"), 5},
         // A byte beyond ASCII where a record name is read.
         {"high-byte.pdb", withFive("\x8b\x81XM\n"), 5},
         // A NUL byte inside an atom record.

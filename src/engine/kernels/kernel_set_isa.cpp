@@ -7,7 +7,7 @@
 namespace varnholt::engine::VARNHOLT_ISA {
 
 // The name without its "isa_" prefix.
-const KernelSet kernels{VARNHOLT_NAME(VARNHOLT_ISA) + 4, VARNHOLT_LANES, circleRadii, sphereRadiiOf, sphereSkipMask,
+const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, sphereRadiiOf, sphereSkipMask,
                         sphereSkipRow};
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

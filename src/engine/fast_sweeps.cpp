@@ -72,7 +72,7 @@ private:
 
 }  // namespace
 
-int blockSizeFor(const KernelSet& kernels) { return 2 * kernels.lanes; }
+int blockSizeFor(const KernelSet& kernels) { return kernels.blockSize; }
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
 float thicknessBound(const SphereRecords& rec) { return smallestNonEmpty(rec.localRadius); }

@@ -13,6 +13,7 @@ namespace varnholt::engine {
 struct KernelSet {
     const char* name;  // "avx512", "avx2", "baseline"
     int lanes;         // combinations per call
+    int blockSize;     // atoms per ball of the block test; 0: no block test
     CircleRadiiKernel circleRadii;
     SphereRadiiKernel sphereRadii;
     SkipMaskKernel sphereSkipMask;

@@ -6,8 +6,16 @@
 
 namespace varnholt::engine::VARNHOLT_ISA {
 
+// Wide vector units test a batch of quadruples about as fast as the balls
+// that could skip it, so only the scalar set runs the block test.
+#if defined(__AVX2__)
+constexpr int blockSize = 0;
+#else
+constexpr int blockSize = VARNHOLT_LANES;
+#endif
+
 // The name without its "isa_" prefix.
-const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, sphereRadiiOf, sphereSkipMask,
-                        sphereSkipRow};
+const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, blockSize, circleRadii, sphereRadiiOf,
+                        sphereSkipMask, sphereSkipRow};
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

@@ -3,6 +3,8 @@
 // for the kernel files, which are built once per instruction set, each with
 // its own namespace (VARNHOLT_ISA) and lane count (VARNHOLT_LANES).
 #pragma once
+#include <immintrin.h>
+
 #include <cstdint>
 
 #include "analysis/geometry.hpp"
@@ -40,11 +42,18 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
     return r;
 }
 
-// Lane t set where mask lane t is.
+// Bit t set where mask lane t is (lanes -1 or 0): one instruction where the
+// set has one, lane by lane otherwise.
 [[gnu::always_inline]] inline std::uint32_t bitsOf(VI mask) {
+#if defined(__AVX512DQ__) && VARNHOLT_LANES == 16
+    return _mm512_movepi32_mask(reinterpret_cast<__m512i>(mask));
+#elif defined(__AVX__) && VARNHOLT_LANES == 8
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
+#else
     std::uint32_t bits = 0;
     for (int t = 0; t < L; ++t) bits |= std::uint32_t(mask[t] & 1) << t;
     return bits;
+#endif
 }
 
 struct LaneCoordinates {

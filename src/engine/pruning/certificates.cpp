@@ -117,8 +117,9 @@ struct LaneBasics {
     static LaneBasics ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
                               VF cy, VF cz, VF rho);
 
-    [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B,
-                                      const Vector3& C, const RowConstants& rc, VF px, VF py, VF pz) {
+    // `diagonal` bounds every distance between two atoms of the chain from above.
+    [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc,
+                                      VF px, VF py, VF pz, float diagonal) {
         const VF ax = px - A[0], ay = py - A[1], az = pz - A[2];
         const VF bx = px - B[0], by = py - B[1], bz = pz - B[2];
         const VF cx = px - C[0], cy = py - C[1], cz = pz - C[2];
@@ -129,9 +130,10 @@ struct LaneBasics {
 
         // The dot product of the face normal with the edge to the last atom
         // errs by at most 12 u |n| |a| (roundings of the differences, the
-        // normal, the products and the sums).
+        // normal, the products and the sums), and |a| is at most the
+        // chain's diagonal.
         dot = rc.nx * ax + rc.ny * ay + rc.nz * az;
-        dotError = 12 * u * rc.nLength * (squareRoots(dA * up) * (1 + 2 * u));
+        dotError = broadcast(12 * u * rc.nLength * diagonal * (1 + 2 * u));
         sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
         W = sixVlow * sixVlow * (1 - 2 * u);
 
@@ -331,7 +333,7 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     VF tau;
     __builtin_memcpy(&tau, threshold, sizeof tau);
     const RowConstants rc(A, B, C);
-    const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z);
+    const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z, limits.diagonal);
     const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits)
                                                        : tightSlack(basics, rc, tau, P.x, P.y, P.z);
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
@@ -365,7 +367,8 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const C
         const LaneCoordinates P(chain, pending, L);
         VF tau;
         __builtin_memcpy(&tau, pendingTau, sizeof tau);
-        const VI proven = tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z), rc, tau, P.x, P.y, P.z) > VF{};
+        const VI proven =
+            tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
         for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
             const int l = pending[t];
@@ -423,7 +426,7 @@ void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const C
         __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
         __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
         const VF threshold = maxF(floor, ceilings);
-        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz), threshold, rules.chain);
+        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz, rules.chain.diagonal), threshold, rules.chain);
         // Lanes within the row, and the one that is consecutive, as slacks too.
         const VF counted = minF(minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
                                      minF(lane - (float(from) - 0.5f), float(to) + 0.5f - lane)),

@@ -73,6 +73,7 @@ struct ChainLimits {
     bool certifiable = false;
     float coplanarScale = 0.0f;
     float coordinateSum = 0.0f;
+    float diagonal = 0.0f;  // from above: no two atoms lie further apart
 };
 ChainLimits chainLimits(const ChainColumns& chain, int count);
 

@@ -26,6 +26,7 @@ ChainLimits chainLimits(const ChainColumns& chain, int count) {
     limits.certifiable = count > 0 && box < 0.99e8 && std::max({largest[0], largest[1], largest[2]}) < 1e6;
     limits.coplanarScale = float(largest[0] * largest[1] * largest[2]) * (1 + 4 * u);
     limits.coordinateSum = float(largest[0] + largest[1] + largest[2]) * (1 + 4 * u);
+    limits.diagonal = float(std::sqrt(box)) * (1 + 4 * u);
     return limits;
 }
 

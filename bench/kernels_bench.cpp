@@ -1,0 +1,115 @@
+// The batch kernels of each set on the rows of a real sweep: the certificates
+// of a row (with and without blocks) and the radii, per quadruple.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "analysis/sphere_records.hpp"
+#include "engine/fast_sweeps.hpp"
+#include "engine/kernel_set.hpp"
+#include "engine/pruning/pruning_plan.hpp"
+#include "varnholt/coordinates_file.hpp"
+
+namespace {
+
+using namespace varnholt;
+
+struct Chain {
+    std::vector<Atom> atoms;
+    engine::PaddedColumns columns;
+    engine::SpherePruning pruning;
+    std::vector<std::array<int, 3>> rows;  // a sample of rows (i, j, k)
+};
+
+// The chain to measure: VARNHOLT_BENCH_CHAIN, else the 500-atom synthetic chain beside the repository.
+std::string benchChainPath() {
+    const char* path = std::getenv("VARNHOLT_BENCH_CHAIN");
+    return path ? path : VARNHOLT_DEFAULT_BENCH_CHAIN;
+}
+
+const Chain& chain(int blockSize) {
+    static std::map<int, Chain> chains;
+    auto found = chains.find(blockSize);
+    if (found != chains.end()) return found->second;
+    const std::vector<Atom> atoms = readCoordinatesFile(benchChainPath())->atoms;
+    analysis::SphereRecords rec(int(atoms.size()));
+    const engine::HistogramPlan plan = engine::prepareSphereSweep(atoms, rec, 0.0f);
+    Chain c{atoms, engine::PaddedColumns(atoms), {}, {}};
+    c.pruning = engine::planSpherePruning(atoms, c.columns.view(), plan, rec.memory, blockSize);
+    std::mt19937 random(7);
+    const int n = int(atoms.size());
+    while (c.rows.size() < 3000) {
+        int i = 1 + random() % n, j = 1 + random() % n, k = 1 + random() % n;
+        if (i < j && j < k && k < n - 8) c.rows.push_back({i, j, k});
+    }
+    return chains.emplace(blockSize, std::move(c)).first->second;
+}
+
+void skipRows(benchmark::State& state, const char* set, bool blocks) {
+    const engine::KernelSet& kernels = engine::kernelSet(set);
+    const Chain& c = chain(blocks ? kernels.lanes : 0);  // balls of one batch of last atoms
+    const int n = int(c.atoms.size());
+    std::vector<std::uint32_t> masks(n / kernels.lanes + 2);
+    std::vector<float> lower(n + 1 + engine::MAXLANES);
+    std::int64_t quadruples = 0, grouped = 0;
+    for (auto _ : state)
+        for (const auto& [i, j, k] : c.rows) {
+            const float rowCeiling = std::max({c.pruning.ceilingAbove[i - 1], c.pruning.ceilingAbove[j - 1],
+                                               c.pruning.ceilingAbove[k - 1]});
+            const engine::SkipRules rules{c.pruning.lastBinFrom, rowCeiling, c.pruning.ceilingAbove.data(), 0,
+                                          c.pruning.chain, c.pruning.blocks()};
+            float least = 1e30f;
+            kernels.sphereSkipRow(c.atoms[i - 1].coords, c.atoms[j - 1].coords, c.atoms[k - 1].coords, c.columns.view(),
+                                  k + 1, n, rules, masks.data(), lower.data(), least, grouped);
+            quadruples += n - k;
+        }
+    state.counters["ns/quadruple"] =
+        benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["by blocks"] = double(grouped) / double(quadruples);
+}
+
+void radii(benchmark::State& state, const char* set) {
+    const engine::KernelSet& kernels = engine::kernelSet(set);
+    const Chain& c = chain(0);
+    engine::QuadrupleLanes q{};
+    float R[engine::MAXLANES];
+    std::int32_t degenerate[engine::MAXLANES];
+    std::int64_t quadruples = 0;
+    for (auto _ : state)
+        for (const auto& [i, j, k] : c.rows) {
+            for (int t = 0; t < kernels.lanes; ++t)
+                q.atom[0][t] = i, q.atom[1][t] = j, q.atom[2][t] = k, q.atom[3][t] = k + 1 + t % 8;
+            kernels.sphereRadii(c.columns.view(), q, kernels.lanes, R, degenerate);
+            benchmark::DoNotOptimize(R);
+            quadruples += kernels.lanes;
+        }
+    state.counters["ns/quadruple"] =
+        benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void registerAll() {
+    for (const std::string& name : kernelSets()) {
+        const char* set = engine::kernelSet(name).name;
+        benchmark::RegisterBenchmark(("skip row/" + name).c_str(), skipRows, set, false)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("skip row with blocks/" + name).c_str(), skipRows, set, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("sphere radii/" + name).c_str(), radii, set)->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        chain(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kernels_bench: cannot read the chain to measure: %s (set VARNHOLT_BENCH_CHAIN)\n", e.what());
+        return 1;
+    }
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+}

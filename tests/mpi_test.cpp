@@ -163,3 +163,15 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
         fs::remove_all(w.path() / "out");
     }
 }
+
+TEST(Mpi, ASummaryTableThatCannotBeWrittenStopsEveryProcessFirst) {
+    WorkDir w;
+    fixtures(w);
+    const std::string cmd = "cd '" + w.path().string() + "' && " + mpirun(2) +
+                            "run --quiet --summary missing/table.tsv five.dat 1lcdA.hlx < /dev/null > job.out 2> job.err";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(linesOf(w.read("job.err"), "varnholt:"),
+              std::vector<std::string>{"varnholt: missing/table.tsv: cannot write the summary table (No such file or directory)"});
+    EXPECT_FALSE(w.exists("results/whole/machine/five.sdt"));
+}

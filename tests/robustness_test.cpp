@@ -176,7 +176,8 @@ TEST(Robustness, SignalsEndTheRunCleanly) {
         } else {
             child = start(w, {"run", "--summary", "table.tsv", "source/five.dat", "source/long.dat"}, c.engine);
             ASSERT_TRUE(waitForText(w, ".stdout", "five.dat, spheres"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Into long.dat's analysis (seconds long) even on a machine busy with other tests.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         }
         const auto signalled = std::chrono::steady_clock::now();
         kill(child, c.signal);
@@ -226,3 +227,12 @@ TEST(Robustness, AChainTooLargeForMemoryIsRefused) {
     EXPECT_NE(r.err.find(" of memory; "), std::string::npos) << r.err;
 }
 #endif
+
+TEST(Robustness, ASummaryTableThatCannotBeWrittenStopsTheRunFirst) {
+    WorkDir w;
+    w.copyData("five.dat", "five.dat");
+    const ProgramRun run = w.command("run --quiet --summary missing/table.tsv five.dat");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "varnholt: missing/table.tsv: cannot write the summary table (No such file or directory)\n");
+    EXPECT_FALSE(w.exists("results/whole/machine/five.sdt"));  // nothing analysed
+}

@@ -224,6 +224,28 @@ int runInputsAcrossRanks(const RunOptions& o) {
     const int rank = world.rank(), size = world.size();
     ProgressLine progress(false);  // a job's standard error is no terminal
     KeptOutput output;
+    // mpirun binds each process to one core when there are few of them: the
+    // threads asked for would then share it.
+    if (rank == 0 && o.threads > varnholt::usableCores()) {
+        const int cores = varnholt::usableCores();
+        std::fprintf(stderr,
+                     "varnholt: notice: process 0 may run on %d core%s but has %d threads: start mpirun with "
+                     "--bind-to none or --map-by slot:PE=%d\n",
+                     cores, cores == 1 ? "" : "s", o.threads, o.threads);
+    }
+    // The first process writes the summary table: when it cannot, no process starts.
+    const int summaryError = rank == 0 ? SummaryTable::probe(o.summary) : 0;
+    bool noSummary = false;
+    try {
+        noSummary = world.broadcast(std::string(1, char(summaryError != 0)))[0];
+    } catch (const Interrupted& e) {
+        abortInterrupted(e, rank, size);
+    }
+    if (noSummary) {
+        if (rank == 0) std::fprintf(stderr, "%s\n", SummaryTable::cannotWrite(o.summary, summaryError).c_str());
+        MPI_Finalize();
+        return EXITFAILED;
+    }
     ChainRunner runner(o, output, progress, o.split ? &world : nullptr);
     const std::vector<std::string> inputs = inputsOf(o);
     if (!o.listFile.empty() && rank == 0 && !std::ifstream(o.listFile)) {

@@ -45,7 +45,7 @@ Under mpirun (builds with Open MPI) the chains are dealt out among the
 processes by their expected cost, longest first; with --split every chain's
 analysis is shared among all of them instead. Lines and the summary table
 come out as from one process:
-  mpirun -np 4 varnholt run --threads 8 --list inputs.txt --summary summary.tsv
+  mpirun -np 4 --map-by slot:PE=8 varnholt run --threads 8 --list inputs.txt --summary summary.tsv
   mpirun -np 4 varnholt run --split --threads 8 long-chain.cif)";
 
 // The lines straight out, the rows into the table.
@@ -116,6 +116,11 @@ int runInputs(const RunOptions& options) {
     common::watchInterrupts();
     ProgressLine progress(!options.quiet);
     SummaryTable summary(options.summary);
+    if (summary.openError()) {
+        // Asked for a table that cannot be written: stop before hours of analysis.
+        std::fprintf(stderr, "%s\n", SummaryTable::cannotWrite(options.summary, summary.openError()).c_str());
+        return EXITFAILED;
+    }
     DirectOutput output(progress, summary);
     ChainRunner run(options, output, progress);
     try {

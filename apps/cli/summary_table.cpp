@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
+#include <cstring>
 
 #include "varnholt/replace_file.hpp"
 
@@ -43,9 +44,26 @@ SummaryTable::SummaryTable(const std::string& path) : path_(path) {
     } else {
         temporary_ = varnholt::temporaryNameFor(path);
         file_ = std::fopen(temporary_.c_str(), "wb");
-        if (!file_) throw std::runtime_error("cannot write the summary table " + temporary_);
+        if (!file_) {
+            openError_ = errno;
+            return;
+        }
     }
     std::fputs(HEADER, file_);
+}
+
+int SummaryTable::probe(const std::string& path) {
+    if (path.empty() || path == "-") return 0;
+    const std::string temporary = varnholt::temporaryNameFor(path);
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return errno;
+    std::fclose(file);
+    std::remove(temporary.c_str());
+    return 0;
+}
+
+std::string SummaryTable::cannotWrite(const std::string& path, int error) {
+    return "varnholt: " + path + ": cannot write the summary table (" + std::strerror(error) + ")";
 }
 
 SummaryTable::~SummaryTable() {
@@ -81,7 +99,7 @@ void SummaryTable::abandon() {
 }
 
 bool SummaryTable::finish() {
-    if (!file_) return true;
+    if (!file_) return openError_ == 0;
     if (file_ == stdout) return std::fflush(stdout) == 0;
     const bool written = std::fclose(file_) == 0;
     file_ = nullptr;

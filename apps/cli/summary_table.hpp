@@ -22,8 +22,15 @@ std::string thicknessResidues(const varnholt::Chain& chain, const varnholt::Resu
 
 class SummaryTable {
 public:
-    // No path: no table. "-": standard output.
+    // No path: no table. "-": standard output. A table that cannot be
+    // created leaves openError() set and takes no rows.
     explicit SummaryTable(const std::string& path);
+    int openError() const { return openError_; }
+    // 0 when a table can be created at `path`, else the errno of the attempt
+    // (which leaves no file behind).
+    static int probe(const std::string& path);
+    // The one line that says so.
+    static std::string cannotWrite(const std::string& path, int error);
     ~SummaryTable();
     SummaryTable(const SummaryTable&) = delete;
     SummaryTable& operator=(const SummaryTable&) = delete;
@@ -40,6 +47,7 @@ public:
 private:
     std::string path_, temporary_;
     std::FILE* file_ = nullptr;
+    int openError_ = 0;
 };
 
 }  // namespace cli

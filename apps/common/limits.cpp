@@ -9,7 +9,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace common {
 
@@ -63,8 +62,7 @@ std::optional<std::string> longSweepNotice(const std::string& label, int atoms, 
     const bool circles = fit == varnholt::Fit::Circles;
     const double combinations = circles ? double(atoms) * (atoms - 1) * (atoms - 2) / 6
                                         : double(atoms) * (atoms - 1) * (atoms - 2) * (atoms - 3) / 24;
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int threads = options.threads > 0 ? options.threads : int(cores > 0 ? cores : 1);
+    const int threads = options.threads > 0 ? options.threads : varnholt::usableCores();
     char buf[256];
     std::snprintf(buf, sizeof buf, "the %s analysis of %d atoms visits %.2g %s: about %s on %d thread%s",
                   circles ? "circle" : "sphere", atoms, combinations, circles ? "triples" : "quadruples",

@@ -25,7 +25,7 @@ enum class Engine {
 
 struct Options {
     Engine engine = Engine::Fast;
-    int threads = 0;      // worker threads of the fast engine; 0: one per core
+    int threads = 0;      // worker threads of the fast engine; 0: usableCores()
     bool pruning = true;  // spheres: skip quadruples proven to change nothing but the last bin's count
     // The fast engine's batch kernels: "" for the fastest set this machine
     // runs, or one by name ("avx512", "avx2", "baseline"; kernelSets() says
@@ -117,6 +117,10 @@ int fewestAtoms(Fit fit);
 // the Python module: a 32-bit float holds them to 0.06 Angstrom or worse, and
 // the radii lose their meaning.
 inline constexpr double LARGESTCOORDINATE = 1e6;
+
+// The cores this process may run on (its CPU affinity: taskset, a batch
+// system's cpuset, mpirun's binding), at least 1.
+int usableCores();
 
 // What an analysis of a chain of `atoms` atoms is expected to cost with
 // these options on this machine: wall seconds (a rough figure for notices)

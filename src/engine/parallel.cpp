@@ -1,12 +1,28 @@
 // Chunks of equal cost and the worker threads that run them.
 #include "engine/parallel.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include "varnholt/analysis.hpp"
+
+namespace varnholt {
+
+int usableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace varnholt
 
 namespace varnholt::engine {
 
@@ -29,11 +45,7 @@ std::vector<Chunk> planChunks(int first, int last, const std::function<double(in
     return chunks;
 }
 
-int workerThreads(int requested) {
-    if (requested > 0) return requested;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
-}
+int workerThreads(int requested) { return requested > 0 ? requested : usableCores(); }
 
 void runParallel(int threads, int count, const std::function<void(int)>& task, ProgressMeter& meter) {
     threads = std::max(1, std::min(threads, count));

@@ -228,11 +228,19 @@ TEST(Robustness, AChainTooLargeForMemoryIsRefused) {
 }
 #endif
 
-TEST(Robustness, ASummaryTableThatCannotBeWrittenStopsTheRunFirst) {
+TEST(Robustness, OutputPlacesThatCannotBeMadeAreSaidInOneLine) {
     WorkDir w;
     w.copyData("five.dat", "five.dat");
-    const ProgramRun run = w.command("run --quiet --summary missing/table.tsv five.dat");
+    w.write("a-file", "");
+    // A summary table that cannot be written stops the run before any analysis.
+    ProgramRun run = w.command("run --quiet --summary missing/table.tsv five.dat");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "varnholt: missing/table.tsv: cannot write the summary table (No such file or directory)\n");
-    EXPECT_FALSE(w.exists("results/whole/machine/five.sdt"));  // nothing analysed
+    EXPECT_FALSE(w.exists("results/whole/machine/five.sdt"));
+    // A report folder that cannot be made: one line per analysis.
+    run = w.command("run --quiet --out a-file five.dat");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "varnholt: five.dat: no circles reports: cannot create the folder a-file/whole/human (Not a directory)\n"
+              "varnholt: five.dat: no spheres reports: cannot create the folder a-file/whole/human (Not a directory)\n");
 }

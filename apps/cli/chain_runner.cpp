@@ -203,6 +203,10 @@ void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varn
         }
     } catch (const varnholt::FileError& e) {
         return fail(job.label, e.reason() + " (" + e.file() + ")");
+    } catch (const fs::filesystem_error& e) {
+        return fail(job.label, std::string("no ") + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+                                   " reports: cannot create the folder " + e.path1().string() + " (" +
+                                   e.code().message() + ")");
     } catch (const std::exception& e) {
         return fail(job.label, e.what());
     }

@@ -19,15 +19,6 @@ std::string structure(const std::string& name) {
     return quoted + "'";
 }
 
-// Every file below a folder, by relative path, with its bytes.
-std::vector<std::pair<std::string, std::string>> tree(const fs::path& root) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), root).string(), readFile(e.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The data lines (atoms) of a coordinates file.
 std::vector<std::string> atomLines(const std::string& file) {
     std::vector<std::string> lines;
@@ -48,8 +39,8 @@ TEST(CommandLine, RunOnCoordinatesFilesWritesTheDialoguesReports) {
     ProgramRun r = w.command("run --out run source/five.dat source/1lcdA.hlx source/1l2yA.dat");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(tree(w.path() / "run"), tree(w.path() / "results"));
-    EXPECT_EQ(tree(w.path() / "run").size(), 18u);  // three chains, two analyses, three files each
+    EXPECT_EQ(fileTree(w.path() / "run"), fileTree(w.path() / "results"));
+    EXPECT_EQ(fileTree(w.path() / "run").size(), 18u);  // three chains, two analyses, three files each
 }
 
 TEST(CommandLine, StructureFileGivesTheReportsOfItsConvertedFile) {
@@ -59,7 +50,7 @@ TEST(CommandLine, StructureFileGivesTheReportsOfItsConvertedFile) {
     ASSERT_EQ(w.run("2\n2\n").status, 0);
     ProgramRun r = w.command("run --out run " + structure("1k6p.cif.gz"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(tree(w.path() / "run"), tree(w.path() / "results"));
+    EXPECT_EQ(fileTree(w.path() / "run"), fileTree(w.path() / "results"));
     EXPECT_NE(r.out.find("1k6p.cif.gz chain B, spheres: thickness "), std::string::npos);
 
     // The same atoms as the chain extracted elsewhere, and a name of its own.

@@ -25,14 +25,6 @@ std::string mpirun(int processes) {
            std::to_string(processes) + " '" + VARNHOLT_BINARY + "' ";
 }
 
-std::vector<std::pair<std::string, std::string>> tree(const fs::path& root) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), root).string(), readFile(e.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<std::string> linesOf(const std::string& text, const std::string& prefix = "") {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -64,7 +56,7 @@ Outputs runIn(const WorkDir& w, const std::string& launcher, const std::string& 
     o.out = w.read(name + ".out");
     o.err = w.read(name + ".err");
     o.table = withoutSeconds(w.read(name + ".tsv"));
-    o.files = tree(w.path() / name);
+    o.files = fileTree(w.path() / name);
     return o;
 }
 
@@ -155,7 +147,7 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
         EXPECT_NE(err.find(signal == SIGKILL ? "mpirun noticed that process rank" : "varnholt: interrupted (SIGTERM)"),
                   std::string::npos)
             << err;
-        for (const auto& [name, text] : tree(w.path() / "out")) {
+        for (const auto& [name, text] : fileTree(w.path() / "out")) {
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;  // a process's own files are gone with it or whole
             if (name.find("long") != std::string::npos) ADD_FAILURE() << "a report of the chain not finished: " << name;
         }

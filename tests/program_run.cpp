@@ -1,7 +1,9 @@
+// Starting the built program in a scratch folder and reading what it left.
 #include "program_run.hpp"
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -64,4 +66,13 @@ ProgramRun WorkDir::command(const std::string& arguments, const std::string& env
 ProgramRun WorkDir::run(const std::string& answers, const std::string& env) const {
     write(".answers", answers);
     return runIn(root_, "< .answers > .stdout 2> .stderr", env);
+}
+
+std::vector<std::pair<std::string, std::string>> fileTree(const std::filesystem::path& root) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files.emplace_back(std::filesystem::relative(e.path(), root).string(), readFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ProgramRun {
     std::string out, err;
@@ -29,3 +31,5 @@ private:
 std::string readFile(const std::filesystem::path& p);
 std::string dataFile(const std::string& name);  // contents of tests/data/NAME
 std::string dataPath(const std::string& name);  // tests/data/NAME
+// Every file below a folder, by relative path, with its bytes, in path order.
+std::vector<std::pair<std::string, std::string>> fileTree(const std::filesystem::path& root);

@@ -11,6 +11,15 @@
 
 namespace cli {
 
+void addChainSelection(CLI::App& app, std::vector<std::string>& chains, int& model) {
+    app.add_option("--chain", chains, "Author chain id (repeatable; default: every protein chain)")
+        ->type_name("ID")
+        ->allow_extra_args(false);
+    app.add_option("--model", model, "Model number in the structure file")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+}
+
 namespace {
 
 // A subcommand adds its options to its own CLI11 app and hands back what runs it.

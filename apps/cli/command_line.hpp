@@ -1,6 +1,12 @@
 // The command line: a table of subcommands, each with its options, parsed with CLI11.
 #pragma once
 #include <functional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace cli {
 
@@ -15,6 +21,9 @@ struct ParsedCommandLine {
     int status = 0;
 };
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The options that pick chains of a structure file, alike in every subcommand.
+void addChainSelection(CLI::App& app, std::vector<std::string>& chains, int& model);
 
 inline constexpr int EXITFAILED = 1;
 inline constexpr int EXITUSAGE = 2;

@@ -40,12 +40,7 @@ std::function<int()> addConvertCommand(CLI::App& app) {
     app.add_option("structure", o->structure, "A PDB, mmCIF or mmJSON file, gzipped or not")
         ->type_name("STRUCTURE")
         ->required();
-    app.add_option("--chain", o->chains, "Author chain id (repeatable; default: every protein chain)")
-        ->type_name("ID")
-        ->allow_extra_args(false);
-    app.add_option("--model", o->model, "Model number in the structure file")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
+    addChainSelection(app, o->chains, o->model);
     app.add_option("-o,--output", o->output, "The file (one chain) or the folder to write")->type_name("PATH");
     app.footer(CONVERTFOOTER);
     return [o] { return convertStructure(*o); };

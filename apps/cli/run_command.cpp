@@ -76,12 +76,7 @@ std::function<int()> addRunCommand(CLI::App& app) {
     app.add_option("--fit", o->fit, "circles, or both: circles and spheres")
         ->check(CLI::IsMember({"circles", "both"}))
         ->capture_default_str();
-    app.add_option("--chain", o->chains, "Author chain id (repeatable; default: every protein chain)")
-        ->type_name("ID")
-        ->allow_extra_args(false);
-    app.add_option("--model", o->model, "Model number in the structure file")
-        ->check(CLI::PositiveNumber)
-        ->capture_default_str();
+    addChainSelection(app, o->chains, o->model);
     app.add_option("--out", o->out, "Folder of the report tree")->type_name("DIR")->capture_default_str();
     app.add_flag("--json", o->json, "Also one JSON file per chain and analysis");
     app.add_option("--summary", o->summary, "A table of all chains and analyses (TSV; - for standard output)")

@@ -17,6 +17,14 @@ import numpy as np  # noqa: E402
 BREAK_DISTANCE = 4.2
 
 
+def _log_y(ax):
+    """A logarithmic y axis labelled in plain numbers (3, 10, 30), not powers of ten."""
+    ax.set_yscale("log")
+    plain = matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}")
+    ax.yaxis.set_major_formatter(plain)
+    ax.yaxis.set_minor_formatter(plain)
+
+
 def _axes(ax, size=(8, 3.5)):
     if ax is None:
         fig, ax = plt.subplots(figsize=size, layout="constrained")
@@ -75,10 +83,7 @@ def profile(result, chain=None, ax=None, log=True):
     ax.set_xlabel("residue")
     ax.set_ylabel("radius / thickness" if unit == "thickness" else "radius (\u00c5)")
     if log:
-        ax.set_yscale("log")
-        plain = matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}")
-        ax.yaxis.set_major_formatter(plain)
-        ax.yaxis.set_minor_formatter(plain)
+        _log_y(ax)
     kind = "sphere" if result.fit == "spheres" else "circle"
     name = f"{chain.entry} chain {chain.chain}, " if chain is not None and chain.chain else ""
     ax.set_title(getattr(result, "title", "") or f"{name}{kind} radii along the chain")
@@ -98,10 +103,7 @@ def histogram(result, ax=None, log=False):
     ax.set_xlabel("radius / thickness")
     ax.set_ylabel("combinations")
     if log:
-        ax.set_yscale("log")
-        plain = matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}")
-        ax.yaxis.set_major_formatter(plain)
-        ax.yaxis.set_minor_formatter(plain)
+        _log_y(ax)
     kind = "spheres" if result.fit == "spheres" else "circles"
     ax.set_title(getattr(result, "title", "") or f"histogram of the {kind}")
     ax.set_xlim(result.bin_edges[0], result.bin_edges[-1])

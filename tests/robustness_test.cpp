@@ -133,6 +133,9 @@ TEST(Robustness, AKilledRunLeavesOnlyWholeReports) {
             arguments.push_back(name);
         }
         const pid_t child = start(w, arguments);
+        // From the first report on (a sanitized build starts slowly), then into the run.
+        for (int tries = 0; tries < 2000 && filesBelow(w.path() / "results").empty(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -147,6 +150,14 @@ TEST(Robustness, AKilledRunLeavesOnlyWholeReports) {
         EXPECT_GT(whole, 0) << delay;
     }
 }
+
+// A signal ends a run within a second; the sanitizers' own work at exit
+// (the leak check) takes longer.
+#ifdef VARNHOLT_SANITIZED
+constexpr std::chrono::seconds INTERRUPTLATENCY{3};
+#else
+constexpr std::chrono::seconds INTERRUPTLATENCY{1};
+#endif
 
 TEST(Robustness, SignalsEndTheRunCleanly) {
     struct Case {
@@ -182,7 +193,7 @@ TEST(Robustness, SignalsEndTheRunCleanly) {
         const auto signalled = std::chrono::steady_clock::now();
         kill(child, c.signal);
         EXPECT_EQ(waitFor(child, std::chrono::milliseconds(5000)), c.status) << c.signal;
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1)) << c.signal;
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, INTERRUPTLATENCY) << c.signal;
         const std::string err = w.read(".stderr");
         std::string said = "varnholt: interrupted (";
         said += c.signal == SIGINT ? "SIGINT) " : "SIGTERM) ";

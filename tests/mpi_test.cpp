@@ -1,6 +1,7 @@
 // `varnholt run` under mpirun: the same reports, lines and summary table as
-// one process, for any number of processes, with chains dealt out or each
-// chain's analysis shared (--split); a process that fails ends the run.
+// one process, for any number of processes, with chains dealt out (a chain
+// too costly to deal out shared by all) or each chain's analysis shared
+// (--split); a process that fails ends the run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -69,6 +71,19 @@ void expectSameRun(const Outputs& one, const Outputs& job, const std::string& wh
     EXPECT_EQ(one.files, job.files) << what;
 }
 
+// A coordinates file of a walk of `n` atoms.
+std::string walkChain(int n) {
+    std::string file = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
+    double x = 0, y = 0, z = 0;
+    char line[80];
+    for (int k = 1; k <= n; ++k) {
+        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
+        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k, x, y, z, k, k, 'G');
+        file += line;
+    }
+    return file;
+}
+
 void fixtures(const WorkDir& w) {
     for (const char* f : {"five.dat", "four.dat", "1l2yA.dat", "1lcdA.hlx"}) w.copyData(f, f);
     for (const char* f : {"1k6p.cif.gz", "4p5j.cif.gz", "1ncb.cif.gz"}) w.copyData(std::string("structures/") + f, f);
@@ -79,7 +94,9 @@ void fixtures(const WorkDir& w) {
 TEST(Mpi, ChainsDealtOutGiveTheRunOfOneProcess) {
     WorkDir w;
     fixtures(w);
-    w.write("list.txt", "five.dat\n1k6p.cif.gz\nfour.dat\ngone.cif\n4p5j.cif.gz\n1l2yA.dat\n1lcdA.hlx\n");
+    // walk.dat costs more than half of all: with 2 and 4 processes, all of them share its analysis.
+    w.write("walk.dat", walkChain(150));
+    w.write("list.txt", "five.dat\n1k6p.cif.gz\nfour.dat\nwalk.dat\ngone.cif\n4p5j.cif.gz\n1l2yA.dat\n1lcdA.hlx\n");
     const Outputs one = runIn(w, std::string("'") + VARNHOLT_BINARY + "' ", "--threads 2 --list list.txt", "one");
     ASSERT_EQ(one.status, 1);  // gone.cif, 4p5j and four.dat fail
     EXPECT_EQ(linesOf(one.err).size(), 3u) << one.err;
@@ -103,15 +120,7 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
     WorkDir w;
     fixtures(w);
     // A chain whose spheres take minutes, after chains that take milliseconds.
-    std::string longChain = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
-    double x = 0, y = 0, z = 0;
-    char line[80];
-    for (int k = 1; k <= 900; ++k) {
-        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
-        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k, x, y, z, k, k, 'G');
-        longChain += line;
-    }
-    w.write("long.dat", longChain);
+    w.write("long.dat", walkChain(900));
     for (int signal : {SIGKILL, SIGTERM}) {
         const pid_t launcher = fork();
         if (launcher == 0) {
@@ -121,8 +130,10 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), nullptr);
             _exit(127);
         }
-        // The process with the long chain: the one still busy once the short ones are written.
-        for (int tries = 0; tries < 600 && !w.exists("out/helix/machine/1lcdA.sdt"); ++tries)
+        // The short chains are dealt out and written first; then both processes share the long one.
+        for (int tries = 0; tries < 600 &&
+                            !(w.exists("out/helix/machine/1lcdA.sdt") && w.exists("out/whole/machine/five.sdt"));
+             ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(w.exists("out/helix/machine/1lcdA.sdt"));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -131,7 +142,7 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
         ASSERT_EQ(std::system(find.c_str()), 0);
         std::vector<std::string> ranks = linesOf(w.read("ranks"));
         ASSERT_EQ(ranks.size(), 2u);
-        // One process killed while it computes; one stopped while it waits for the other.
+        // One process killed, or stopped, in the middle of the shared analysis.
         kill(std::stoi(ranks[signal == SIGKILL ? 0 : 1]), signal);
         int raw = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -152,6 +163,7 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
             if (name.find("long") != std::string::npos) ADD_FAILURE() << "a report of the chain not finished: " << name;
         }
         EXPECT_TRUE(w.exists("out/whole/machine/five.sdt"));
+        EXPECT_TRUE(w.exists("out/helix/machine/1lcdA.sdt"));
         fs::remove_all(w.path() / "out");
     }
 }

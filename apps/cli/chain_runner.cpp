@@ -154,7 +154,7 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
             fail(job.label, *shortage);
             continue;
         }
-        if (const std::optional<std::string> notice = common::longSweepNotice(label, n, fit, options))
+        if (const std::optional<std::string> notice = common::longSweepNotice(label, n, fit, options, shared_ ? shared_->size() : 1))
             if (writes()) output_.message("varnholt: " + *notice);
         options.progress = common::stoppingOnInterrupt(progress_.callback(label));
         const auto start = std::chrono::steady_clock::now();

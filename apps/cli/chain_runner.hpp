@@ -41,6 +41,9 @@ public:
     // said as input() says it.
     std::vector<ChainTask> scan(const std::string& path);
 
+    // From now on, analyses shared among the processes of `shared` (nullptr: this process alone).
+    void shareWith(varnholt::Collective* shared) { shared_ = shared; }
+
     void fail(const std::string& where, const std::string& reason);
     int failures() const { return failures_; }
 

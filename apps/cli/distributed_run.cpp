@@ -148,6 +148,8 @@ public:
     void chain(int index) override {
         if (phase_ == 0) chain_ = index;
     }
+    // The other processes of a shared analysis meet what the first meets: only the first keeps it.
+    void mute(bool muted) { muted_ = muted; }
     std::string bytes() const {
         Writer w;
         for (const Kept& k : kept_)
@@ -156,8 +158,11 @@ public:
     }
 
 private:
-    void keep(char kind, const std::string& text) { kept_.push_back({input_, chain_, phase_, sequence_++, kind, text}); }
+    void keep(char kind, const std::string& text) {
+        if (!muted_) kept_.push_back({input_, chain_, phase_, sequence_++, kind, text});
+    }
     std::vector<Kept> kept_;
+    bool muted_ = false;
     std::int64_t input_ = 0, sequence_ = 0;
     std::int32_t chain_ = 0, phase_ = 0;
 };
@@ -168,6 +173,22 @@ struct Task {
     std::string path, id;
     double cost;
 };
+
+// The chains that cost more than one process's share of the whole job:
+// dealt out, one of them would hold the job back, so all processes share
+// each of their analyses instead. Taken out of `tasks`, in input order.
+std::vector<Task> sharedByAll(std::vector<Task>& tasks, int processes) {
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
+    double total = 0;
+    for (const Task& t : tasks) total += t.cost;
+    std::size_t count = 0;
+    while (processes > 1 && count < tasks.size() && tasks[count].cost > total / processes) ++count;
+    std::vector<Task> shared(tasks.begin(), tasks.begin() + std::ptrdiff_t(count));
+    tasks.erase(tasks.begin(), tasks.begin() + std::ptrdiff_t(count));
+    std::sort(shared.begin(), shared.end(),
+              [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
+    return shared;
+}
 
 // The longest first, each to the process with the least work so far.
 std::vector<std::vector<Task>> shareByCost(std::vector<Task> tasks, int processes) {
@@ -283,10 +304,14 @@ int runInputsAcrossRanks(const RunOptions& o) {
                     }
                 std::sort(tasks.begin(), tasks.end(),
                           [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
-                Writer w;
+                // Each process's own chains first, then (owner -1) those all share.
+                const std::vector<Task> shared = sharedByAll(tasks, size);
                 const std::vector<std::vector<Task>> shares = shareByCost(std::move(tasks), size);
+                Writer w;
                 for (int r = 0; r < size; ++r)
                     for (const Task& t : shares[r]) w.number(std::int32_t(r)).number(t.input).number(t.chain).text(t.path).text(t.id);
+                for (const Task& t : shared)
+                    w.number(std::int32_t(-1)).number(t.input).number(t.chain).text(t.path).text(t.id);
                 dealt = w.bytes();
             }
             dealt = world.broadcast(dealt);
@@ -295,10 +320,14 @@ int runInputsAcrossRanks(const RunOptions& o) {
                 const auto input = r.number<std::int64_t>();
                 const auto chain = r.number<std::int32_t>();
                 const std::string path = r.text(), id = r.text();
-                if (owner != rank) continue;
+                if (owner != rank && owner != -1) continue;
                 output.at(input, chain, 1);
+                runner.shareWith(owner == -1 ? &world : nullptr);
+                output.mute(owner == -1 && rank != 0);
                 runner.input(path, id);
             }
+            runner.shareWith(nullptr);
+            output.mute(false);
         }
     } catch (const Interrupted& e) {
         abortInterrupted(e, rank, size);

@@ -42,11 +42,12 @@ Examples:
   varnholt run --annotate --annotate-format pdb --out out 3o5r.cif.gz
 
 Under mpirun (builds with Open MPI) the chains are dealt out among the
-processes by their expected cost, longest first; with --split every chain's
-analysis is shared among all of them instead. Lines and the summary table
-come out as from one process:
+processes by their expected cost, longest first (a chain that costs more than
+one process's share is shared by all); with --split every chain's analysis is
+shared among all of them. Lines and the summary table come out as from one
+process:
   mpirun -np 4 --map-by slot:PE=8 varnholt run --threads 8 --list inputs.txt --summary summary.tsv
-  mpirun -np 4 varnholt run --split --threads 8 long-chain.cif)";
+  mpirun -np 4 --map-by slot:PE=8 varnholt run --split --threads 8 long-chain.cif)";
 
 // The lines straight out, the rows into the table.
 class DirectOutput : public RunOutput {

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,17 +57,20 @@ std::optional<double> firstNumberIn(const std::string& path, const std::string& 
 }  // namespace
 
 std::optional<std::string> longSweepNotice(const std::string& label, int atoms, varnholt::Fit fit,
-                                           const varnholt::Options& options) {
-    const double seconds = varnholt::expectedSeconds(atoms, fit, options);
+                                           const varnholt::Options& options, int processes) {
+    processes = std::max(processes, 1);
+    const double seconds = varnholt::expectedSeconds(atoms, fit, options) / processes;
     if (seconds < 180) return std::nullopt;
     const bool circles = fit == varnholt::Fit::Circles;
     const double combinations = circles ? double(atoms) * (atoms - 1) * (atoms - 2) / 6
                                         : double(atoms) * (atoms - 1) * (atoms - 2) * (atoms - 3) / 24;
     const int threads = options.threads > 0 ? options.threads : varnholt::usableCores();
     char buf[256];
-    std::snprintf(buf, sizeof buf, "the %s analysis of %d atoms visits %.2g %s: about %s on %d thread%s",
+    char processesOf[48] = "";
+    if (processes > 1) std::snprintf(processesOf, sizeof processesOf, "%d processes of ", processes);
+    std::snprintf(buf, sizeof buf, "the %s analysis of %d atoms visits %.2g %s: about %s on %s%d thread%s",
                   circles ? "circle" : "sphere", atoms, combinations, circles ? "triples" : "quadruples",
-                  duration(seconds).c_str(), threads, threads == 1 ? "" : "s");
+                  duration(seconds).c_str(), processesOf, threads, threads == 1 ? "" : "s");
     return label + ": " + buf;
 }
 

@@ -9,9 +9,10 @@
 namespace common {
 
 // One line for stderr when the analysis is expected to take more than a few
-// minutes: "LABEL: the sphere analysis of 2000 atoms visits 6.6e+11 quadruples, about 25 minutes on 8 threads".
+// minutes: "LABEL: the sphere analysis of 2000 atoms visits 6.6e+11 quadruples, about 25 minutes on 8 threads"
+// (on 4 processes of 8 threads, for an analysis shared among `processes`).
 std::optional<std::string> longSweepNotice(const std::string& label, int atoms, varnholt::Fit fit,
-                                           const varnholt::Options& options);
+                                           const varnholt::Options& options, int processes = 1);
 
 // Why the analysis of a chain of this length cannot fit in the memory the
 // process may use; nothing when it fits.

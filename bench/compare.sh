@@ -18,11 +18,7 @@ fit=${FIT:-2}
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(100 200 300)
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
-bin="$root/build/bin/varnholt"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/prelude.sh"
 
 # run NAME FILE ENV...: runs in a fresh directory, prints "seconds peak_MiB"
 run() {
@@ -46,7 +42,7 @@ same() { diff -r "$scratch/$1" "$scratch/$2" >/dev/null && echo yes || echo NO; 
 # The share of sphere quadruples the fast engine skipped (statistics run
 # included: it reuses the first run's sweep).
 skipped() {
-  awk '/sphere sweep/ { gsub(/[(%)]/, "", $(NF-1)); print $(NF-1); exit }' "$scratch/$1.stats"
+  sed -n 's/.*sphere sweep of .* skipped (\([0-9.]*\) %.*/\1/p' "$scratch/$1.stats" | head -1
 }
 
 printf '%-7s %-10s %8s %10s %9s %9s %10s %9s\n' atoms engine threads seconds "peak MiB" speed-up identical skipped%

@@ -7,11 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 counts=("$@")
 ((${#counts[@]})) || counts=(1000 100000)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
-bin="$root/build/bin/varnholt"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/prelude.sh"
 cp "$root/tests/data/five.dat" "$scratch/five.dat"
 
 printf '%10s %12s %12s %14s\n' entries seconds "peak MiB" "summary rows"

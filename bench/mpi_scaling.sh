@@ -14,24 +14,15 @@ what=${1:-both}
 cores=$(nproc)
 split_chain=${SPLIT_CHAIN:-$shared/bench/rw2000.dat}
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$cores" --target varnholt >/dev/null
-bin="$root/build/bin/varnholt"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/prelude.sh"
 mpi=(mpirun --oversubscribe --bind-to none)
 [ "$(id -u)" = 0 ] && mpi+=(--allow-run-as-root)
 
 ls "$shared"/proteins/*.dat "$shared"/proteins/*.hlx \
   "$shared"/bench/rw0{100,200,300,500}.dat "$shared"/bench/rw1000.dat >"$scratch/list.txt"
 
-seconds() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  "$@" >/dev/null
-  t1=$(date +%s.%N)
-  printf '%.2f' "$(echo "$t1 - $t0" | bc -l)"
-}
+# Wall seconds to two decimals.
+seconds2() { printf '%.2f' "$(seconds "$@")"; }
 
 # The summary without its seconds column, and every report file.
 same_as_single() {
@@ -45,14 +36,14 @@ run_case() {
   local name=$1
   shift
   local base
-  base=$(seconds "$bin" run --quiet --threads "$cores" --out "$scratch/single" \
+  base=$(seconds2 "$bin" run --quiet --threads "$cores" --out "$scratch/single" \
     --summary "$scratch/single.tsv" "$@")
   printf '%-8s %-22s %8s s  %s\n' "$name" "one process x $cores" "$base" ""
   for np in 1 2 4; do
     local threads=$((cores / np)) out="$scratch/np$np"
     rm -rf "$out"
     local t
-    t=$(seconds "${mpi[@]}" -np "$np" "$bin" run --quiet --threads "$threads" --out "$out" \
+    t=$(seconds2 "${mpi[@]}" -np "$np" "$bin" run --quiet --threads "$threads" --out "$out" \
       --summary "$out.tsv" "$@")
     printf '%-8s %-22s %8s s  %s\n' "$name" "$np processes x $threads" "$t" "$(same_as_single "$out")"
   done

@@ -13,19 +13,7 @@ repeat=${REPEAT:-5}
 args=("$@")
 ((${#args[@]})) || args=("$shared/1ncb.cif.gz" N "$shared/1o1z.pdb.gz" A)
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
-bin="$root/build/bin/varnholt"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-seconds() {
-  local t0 t1
-  t0=$(date +%s.%N)
-  "$@" >/dev/null
-  t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc -l
-}
+source "$(dirname "$0")/prelude.sh"
 
 printf '%-22s %6s %8s %14s %14s %9s\n' structure chain atoms "coordinates s" "structure s" "added"
 for ((a = 0; a < ${#args[@]}; a += 2)); do

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -71,19 +69,6 @@ void expectSameRun(const Outputs& one, const Outputs& job, const std::string& wh
     EXPECT_EQ(one.files, job.files) << what;
 }
 
-// A coordinates file of a walk of `n` atoms.
-std::string walkChain(int n) {
-    std::string file = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
-    double x = 0, y = 0, z = 0;
-    char line[80];
-    for (int k = 1; k <= n; ++k) {
-        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
-        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k, x, y, z, k, k, 'G');
-        file += line;
-    }
-    return file;
-}
-
 void fixtures(const WorkDir& w) {
     for (const char* f : {"five.dat", "four.dat", "1l2yA.dat", "1lcdA.hlx"}) w.copyData(f, f);
     for (const char* f : {"1k6p.cif.gz", "4p5j.cif.gz", "1ncb.cif.gz"}) w.copyData(std::string("structures/") + f, f);
@@ -95,7 +80,7 @@ TEST(Mpi, ChainsDealtOutGiveTheRunOfOneProcess) {
     WorkDir w;
     fixtures(w);
     // walk.dat costs more than half of all: with 2 and 4 processes, all of them share its analysis.
-    w.write("walk.dat", walkChain(150));
+    w.write("walk.dat", walkChainFile(150));
     w.write("list.txt", "five.dat\n1k6p.cif.gz\nfour.dat\nwalk.dat\ngone.cif\n4p5j.cif.gz\n1l2yA.dat\n1lcdA.hlx\n");
     const Outputs one = runIn(w, std::string("'") + VARNHOLT_BINARY + "' ", "--threads 2 --list list.txt", "one");
     ASSERT_EQ(one.status, 1);  // gone.cif, 4p5j and four.dat fail
@@ -120,7 +105,7 @@ TEST(Mpi, AProcessThatFailsEndsTheRun) {
     WorkDir w;
     fixtures(w);
     // A chain whose spheres take minutes, after chains that take milliseconds.
-    w.write("long.dat", walkChain(900));
+    w.write("long.dat", walkChainFile(900));
     for (int signal : {SIGKILL, SIGTERM}) {
         const pid_t launcher = fork();
         if (launcher == 0) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -75,4 +77,16 @@ std::vector<std::pair<std::string, std::string>> fileTree(const std::filesystem:
             files.emplace_back(std::filesystem::relative(e.path(), root).string(), readFile(e.path()));
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string walkChainFile(int n) {
+    std::string file = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
+    double x = 0, y = 0, z = 0;
+    char line[80];
+    for (int k = 1; k <= n; ++k) {
+        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
+        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k % 100000, x, y, z, k, k % 100000, 'G');
+        file += line;
+    }
+    return file;
 }

@@ -33,3 +33,6 @@ std::string dataFile(const std::string& name);  // contents of tests/data/NAME
 std::string dataPath(const std::string& name);  // tests/data/NAME
 // Every file below a folder, by relative path, with its bytes, in path order.
 std::vector<std::pair<std::string, std::string>> fileTree(const std::filesystem::path& root);
+
+// A coordinates file of a walk of `n` atoms whose quadruples are all unlike.
+std::string walkChainFile(int n);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -17,19 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A coordinates file of a walk of `n` atoms (no two quadruples alike).
-std::string walkFile(int n) {
-    std::string file = "Atom cartesian coordinates from PDB\n\n\nAtom type  : CA \nResolution [A] : 0.00\n\n\n\n";
-    double x = 0, y = 0, z = 0;
-    char line[80];
-    for (int k = 1; k <= n; ++k) {
-        x += 3.8 * std::cos(0.9 * k), y += 3.8 * std::sin(0.9 * k) * std::cos(0.3 * k), z += 1.5 * std::sin(0.17 * k);
-        std::snprintf(line, sizeof line, "%5d%10.3f%10.3f%10.3f%9d%6d%c\n", k % 100000, x, y, z, k, k % 100000, 'G');
-        file += line;
-    }
-    return file;
-}
 
 // Every file below the folder, hidden ones too.
 std::vector<std::string> filesBelow(const fs::path& root) {
@@ -168,7 +154,7 @@ TEST(Robustness, SignalsEndTheRunCleanly) {
     for (const Case& c : cases) {
         WorkDir w;
         w.copyData("five.dat", "source/five.dat");
-        w.write("source/long.dat", walkFile(700));
+        w.write("source/long.dat", walkChainFile(700));
         w.write("table.tsv", "an earlier table\n");
         pid_t child;
         if (c.dialogue) {
@@ -209,7 +195,7 @@ TEST(Robustness, SignalsEndTheRunCleanly) {
 
 TEST(Robustness, CoordinatesTheAnalysisCannotUseAreRefusedWithTheirLine) {
     WorkDir w;
-    std::string file = walkFile(10);
+    std::string file = walkChainFile(10);
     const std::size_t line12 = [&] {
         std::size_t p = 0;
         for (int l = 1; l < 12; ++l) p = file.find('\n', p) + 1;
@@ -230,7 +216,7 @@ TEST(Robustness, CoordinatesTheAnalysisCannotUseAreRefusedWithTheirLine) {
 #ifndef VARNHOLT_SANITIZED  // the sanitizers reserve more address space than the limit below allows
 TEST(Robustness, AChainTooLargeForMemoryIsRefused) {
     WorkDir w;
-    w.write("million.dat", walkFile(1000000));
+    w.write("million.dat", walkChainFile(1000000));
     ProgramRun r = w.command("run --fit circles --threads 2 million.dat", "ulimit -v 1500000 &&");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("varnholt: million.dat: the circle analysis of 1000000 atoms needs about "), std::string::npos)

@@ -1,4 +1,5 @@
 // The public entry of the analysis: both runs, with the plain sweeps or the fast engine.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -67,7 +68,7 @@ Sweeps<Records> runFast(const Chain& chain, const Options& options, ProgressMete
 template <class Records>
 Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
     ProgressMeter meter(options.progress);
-    const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), isCircles<Records> ? 3 : 4);
+    const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), fit);
     Sweeps<Records> s = options.engine == Engine::Plain ? runPlain<Records>(chain, meter, combinations)
                                                         : runFast<Records>(chain, options, meter, combinations);
     meter.finish();
@@ -77,6 +78,14 @@ Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
 }  // namespace
 
 int fewestAtoms(Fit fit) { return fit == Fit::Circles ? 4 : 5; }
+
+std::int64_t combinationsOf(int atoms, Fit fit) {
+    const int width = fit == Fit::Circles ? 3 : 4;
+    if (atoms < width) return 0;
+    __int128 c = 1;  // exact: every partial product is a binomial coefficient times t + 1
+    for (int t = 0; t < width; ++t) c = c * (atoms - t) / (t + 1);
+    return c > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(c);
+}
 
 std::vector<std::string> kernelSets() {
     std::vector<std::string> names;

@@ -34,13 +34,10 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
     out.plan = plan;
     const std::vector<engine::OuterRange> ranges = engine::shareRanges(n, width, c.size());
     const engine::OuterRange mine = c.rank() < int(ranges.size()) ? ranges[c.rank()] : engine::OuterRange{1, 0};
-    meter.expect(combinationsOf(n, width) / c.size());
+    meter.expect(combinationsOf(n, fitOf<Records>) / c.size());
 
     engine::SpherePruning pruning;
-    if constexpr (!isCircles<Records>)
-        if (options.pruning)
-            pruning = engine::planSpherePruning(chain.atoms, engine::PaddedColumns(chain.atoms).view(), plan, rec.memory,
-                                                engine::blockSizeFor(settings.kernelSet()));
+    if constexpr (!isCircles<Records>) pruning = engine::spherePruningFor(chain.atoms, plan, rec.memory, settings);
     for (;;) {
         std::string piece;
         if constexpr (isCircles<Records>)
@@ -91,7 +88,7 @@ float floatOf(const std::string& bytes) {
 template <class Records>
 std::optional<Result> analyseSharedWith(const Chain& chain, Fit fit, const Options& options, Collective& c) {
     ProgressMeter meter(options.progress);
-    const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), isCircles<Records> ? 3 : 4);
+    const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), fit);
     if (options.engine == Engine::Plain) {
         if (c.rank() != 0) return std::nullopt;
         Sweeps<Records> s = runPlain<Records>(chain, meter, combinations);

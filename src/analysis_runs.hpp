@@ -22,11 +22,8 @@ using engine::ProgressMeter;
 template <class Records>
 constexpr bool isCircles = std::is_same_v<Records, CircleRecords>;
 
-inline std::int64_t combinationsOf(int n, int width) {
-    std::int64_t c = 1;
-    for (int t = 0; t < width; ++t) c = c * (n - t) / (t + 1);
-    return n < width ? 0 : c;
-}
+template <class Records>
+constexpr Fit fitOf = isCircles<Records> ? Fit::Circles : Fit::Spheres;
 
 inline bool positiveFinite(float thickness) { return thickness > 0.0f && std::isfinite(thickness); }
 

@@ -1,7 +1,9 @@
 // The library's promises to its callers: no state shared between calls,
-// progress from the calling thread, a stop on request.
+// progress from the calling thread, a stop on request, counts that hold for
+// any chain length.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -25,6 +27,22 @@ bool sameResult(const varnholt::Result& a, const varnholt::Result& b) {
 varnholt::Chain walk(int n, std::uint32_t seed) { return adversarial::fromPoints(adversarial::walk(n, seed)); }
 
 }  // namespace
+
+TEST(Library, CombinationCountsAreExactUpToTheLargestInteger) {
+    struct Case {
+        int atoms;
+        Fit fit;
+        std::int64_t expected;
+    } cases[] = {
+        {3, Fit::Spheres, 0},
+        {4, Fit::Circles, 4},
+        {300, Fit::Spheres, 330791175},
+        {100000, Fit::Circles, 166661666700000},
+        {100000, Fit::Spheres, 4166416671249975000},  // its partial products exceed 64 bits
+        {3000000, Fit::Spheres, INT64_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(varnholt::combinationsOf(c.atoms, c.fit), c.expected) << c.atoms;
+}
 
 TEST(Library, ChainsAnalysedAtOnceFromTwoThreadsShareNothing) {
     const varnholt::Chain a = walk(70, 3), b = walk(64, 4);

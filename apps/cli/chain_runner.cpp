@@ -61,7 +61,8 @@ ChainRunner::ChainRunner(const RunOptions& o, RunOutput& output, ProgressLine& p
 }
 
 void ChainRunner::fail(const std::string& where, const std::string& reason) {
-    output_.failure("varnholt: " + where + ": " + reason);
+    // The processes of a shared analysis all meet its failures: the first says them.
+    if (writes()) output_.failure("varnholt: " + where + ": " + reason);
     ++failures_;
 }
 

@@ -148,8 +148,6 @@ public:
     void chain(int index) override {
         if (phase_ == 0) chain_ = index;
     }
-    // The other processes of a shared analysis meet what the first meets: only the first keeps it.
-    void mute(bool muted) { muted_ = muted; }
     std::string bytes() const {
         Writer w;
         for (const Kept& k : kept_)
@@ -158,11 +156,8 @@ public:
     }
 
 private:
-    void keep(char kind, const std::string& text) {
-        if (!muted_) kept_.push_back({input_, chain_, phase_, sequence_++, kind, text});
-    }
+    void keep(char kind, const std::string& text) { kept_.push_back({input_, chain_, phase_, sequence_++, kind, text}); }
     std::vector<Kept> kept_;
-    bool muted_ = false;
     std::int64_t input_ = 0, sequence_ = 0;
     std::int32_t chain_ = 0, phase_ = 0;
 };
@@ -323,11 +318,9 @@ int runInputsAcrossRanks(const RunOptions& o) {
                 if (owner != rank && owner != -1) continue;
                 output.at(input, chain, 1);
                 runner.shareWith(owner == -1 ? &world : nullptr);
-                output.mute(owner == -1 && rank != 0);
                 runner.input(path, id);
             }
             runner.shareWith(nullptr);
-            output.mute(false);
         }
     } catch (const Interrupted& e) {
         abortInterrupted(e, rank, size);
@@ -338,10 +331,9 @@ int runInputsAcrossRanks(const RunOptions& o) {
     }
 
     // Process 0 gives out what all kept, in the order of one process's run.
-    // (With --split every process met the same failures: the first's suffice.)
     std::vector<std::string> parts;
     try {
-        parts = world.gather(o.split && rank != 0 ? std::string() : output.bytes());
+        parts = world.gather(output.bytes());
     } catch (const Interrupted& e) {
         abortInterrupted(e, rank, size);
     }

@@ -62,8 +62,7 @@ std::optional<std::string> longSweepNotice(const std::string& label, int atoms, 
     const double seconds = varnholt::expectedSeconds(atoms, fit, options) / processes;
     if (seconds < 180) return std::nullopt;
     const bool circles = fit == varnholt::Fit::Circles;
-    const double combinations = circles ? double(atoms) * (atoms - 1) * (atoms - 2) / 6
-                                        : double(atoms) * (atoms - 1) * (atoms - 2) * (atoms - 3) / 24;
+    const double combinations = double(varnholt::combinationsOf(atoms, fit));
     const int threads = options.threads > 0 ? options.threads : varnholt::usableCores();
     char buf[256];
     char processesOf[48] = "";

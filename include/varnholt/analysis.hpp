@@ -113,6 +113,11 @@ std::vector<std::string> kernelSets();
 // combination that is not consecutive (4 for circles, 5 for spheres).
 int fewestAtoms(Fit fit);
 
+// The combinations an analysis of `atoms` atoms visits in one run: the
+// triples (circles) or quadruples (spheres), exactly (at most the largest
+// 64-bit integer).
+std::int64_t combinationsOf(int atoms, Fit fit);
+
 // Coordinates from this magnitude on are not taken by the command line and
 // the Python module: a 32-bit float holds them to 0.06 Angstrom or worse, and
 // the radii lose their meaning.

@@ -84,6 +84,30 @@ Per-atom arrays have one row per atom (atom p at index p - 1); positions in
 combinations are 1-based; radii are in Angstrom, 0.0 meaning none and
 inf "no radius" in global_radius.)");
     auto n = [](const PyResult& r) { return py::ssize_t(r.result.localRadius.size()); };
+    // A per-atom array as a read-only view: `field` picks the buffer, `inner`
+    // gives the sizes after the atom axis.
+    auto perAtom = [&result, n](const char* name, auto field, auto inner) {
+        result.def_property_readonly(name, [n, field, inner](py::object self) {
+            const PyResult& r = self.cast<const PyResult&>();
+            std::vector<py::ssize_t> shape{n(r)};
+            for (int size : inner(r.result)) shape.push_back(size);
+            return view(self, field(r), shape);
+        });
+    };
+    using Sizes = std::vector<int>;
+    const auto none = [](const varnholt::Result&) { return Sizes{}; };
+    const auto width = [](const varnholt::Result& r) { return Sizes{r.width}; };
+    const auto memory = [](const varnholt::Result& r) { return Sizes{r.memory}; };
+    const auto memoryWidth = [](const varnholt::Result& r) { return Sizes{r.memory, r.width}; };
+    perAtom("residues", [](const PyResult& r) -> const auto& { return r.residues; }, none);
+    perAtom("local_radius", [](const PyResult& r) -> const auto& { return r.result.localRadius; }, none);
+    perAtom("global_radius", [](const PyResult& r) -> const auto& { return r.result.globalRadius; }, none);
+    perAtom("f_ratio", [](const PyResult& r) -> const auto& { return r.result.fRatio; }, none);
+    perAtom("global_ratio", [](const PyResult& r) -> const auto& { return r.result.globalRatio; }, none);
+    perAtom("global_combination", [](const PyResult& r) -> const auto& { return r.result.globalCombination; }, width);
+    perAtom("memory_radii", [](const PyResult& r) -> const auto& { return r.result.memoryRadii; }, memory);
+    perAtom("memory_combinations", [](const PyResult& r) -> const auto& { return r.result.memoryCombinations; },
+            memoryWidth);
     result.def_property_readonly("fit", [](const PyResult& r) {
               return r.result.fit == varnholt::Fit::Circles ? "circles" : "spheres";
           })
@@ -91,38 +115,6 @@ inf "no radius" in global_radius.)");
         .def_property_readonly("width", [](const PyResult& r) { return r.result.width; },
                                "positions per combination: 3 (circles) or 4 (spheres)")
         .def_property_readonly("memory", [](const PyResult& r) { return r.result.memory; })
-        .def_property_readonly("residues", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.residues, {n(r)});
-        })
-        .def_property_readonly("local_radius", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.localRadius, {n(r)});
-        })
-        .def_property_readonly("global_radius", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.globalRadius, {n(r)});
-        })
-        .def_property_readonly("f_ratio", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.fRatio, {n(r)});
-        })
-        .def_property_readonly("global_ratio", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.globalRatio, {n(r)});
-        })
-        .def_property_readonly("global_combination", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.globalCombination, {n(r), r.result.width});
-        })
-        .def_property_readonly("memory_radii", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.memoryRadii, {n(r), r.result.memory});
-        })
-        .def_property_readonly("memory_combinations", [n](py::object self) {
-            const PyResult& r = self.cast<const PyResult&>();
-            return view(self, r.result.memoryCombinations, {n(r), r.result.memory, r.result.width});
-        })
         .def_property_readonly("thickness", [](const PyResult& r) { return double(r.result.thickness); },
                                "the smallest global radius (a 32-bit value; inf when no atom has a radius)")
         .def_property_readonly("thickness_atom", [](const PyResult& r) { return r.result.thicknessAtom; })
@@ -169,9 +161,6 @@ inf "no radius" in global_radius.)");
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
-            if (int(chain.atoms.size()) < varnholt::fewestAtoms(f))
-                throw py::value_error(fit + " need at least " + std::to_string(varnholt::fewestAtoms(f)) +
-                                      " atoms; the chain has " + std::to_string(chain.atoms.size()));
             varnholt::Options options;
             options.threads = threads;
             bool interrupted = false;
@@ -194,6 +183,7 @@ inf "no radius" in global_radius.)");
                 }
             };
             try {
+                // A chain too short: std::invalid_argument, which reaches Python as ValueError.
                 py::gil_scoped_release nogil;
                 out->result = varnholt::analyse(chain, f, options);
             } catch (const varnholt::Cancelled&) {

@@ -10,18 +10,8 @@
 
 namespace varnholt {
 
-namespace {
-
-double choose(double n, int k) {
-    double c = 1;
-    for (int t = 0; t < k; ++t) c *= (n - t) / (t + 1);
-    return n < k ? 0 : c;
-}
-
-}  // namespace
-
 double expectedSeconds(int atoms, Fit fit, const Options& options) {
-    const double combinations = choose(atoms, fit == Fit::Circles ? 3 : 4);
+    const double combinations = double(combinationsOf(atoms, fit));
     if (options.engine == Engine::Plain) return 2 * combinations * (fit == Fit::Circles ? 6e-8 : 1.5e-7);
     // Core-seconds per combination of the fast engine, measured on chains of
     // 300 to 1000 atoms (spheres with pruning).

@@ -14,6 +14,7 @@
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
 #include "engine/sphere_rows.hpp"
+#include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
 
@@ -72,7 +73,11 @@ private:
 
 }  // namespace
 
-int blockSizeFor(const KernelSet& kernels) { return kernels.blockSize; }
+SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPlan& plan, int memory,
+                               const SweepSettings& settings) {
+    if (!settings.prune) return {};
+    return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().blockSize);
+}
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
 float thicknessBound(const SphereRecords& rec) { return smallestNonEmpty(rec.localRadius); }
@@ -248,16 +253,14 @@ void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float t
                      const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter) {
     const int n = rec.natoms;
     const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness);
-    SpherePruning pruning = settings.prune ? planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, rec.memory,
-                                                               blockSizeFor(settings.kernelSet()))
-                                           : SpherePruning{};
+    SpherePruning pruning = spherePruningFor(atoms, plan, rec.memory, settings);
     for (;;) {
         SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, settings, meter);
         if (finishSphereSweep(atoms, merged, rec, pruning, settings, out, meter)) return;
         // The skipped quadruples might have mattered: all of them again, in full.
         out.prunedSweepFailed = true;
         pruning = SpherePruning{};
-        meter.expect(std::int64_t(double(n) * (n - 1) * (n - 2) * (n - 3) / 24));
+        meter.expect(combinationsOf(n, Fit::Spheres));
     }
 }
 

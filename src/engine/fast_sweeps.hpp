@@ -55,8 +55,9 @@ struct OuterRange {
 HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness);
 HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness);
 
-// The blocks of last atoms a sweep tries to prove whole, for its kernels.
-int blockSizeFor(const KernelSet& kernels);
+// What a sphere sweep with these settings may skip (nothing without pruning).
+SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPlan& plan, int memory,
+                               const SweepSettings& settings);
 
 // The ranges of first atoms of about equal cost, `count` of them (fewer
 // when the chain is short), in order.

@@ -6,6 +6,7 @@
 
 #include "analysis/sphere_radius.hpp"
 #include "engine/parallel.hpp"
+#include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
 
@@ -21,8 +22,7 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
         suspects.push_back(a);
         work += countThroughAfter(n, a, lastDegenerate[a - 1]);
     }
-    const double total = double(n) * (n - 1) * (n - 2) * (n - 3) / 24.0;
-    if (double(work) > total / 4) return false;
+    if (double(work) > double(combinationsOf(n, Fit::Spheres)) / 4) return false;
     out.repairedAtoms = static_cast<int>(suspects.size());
     out.repairedCombinations = work;
     meter.expect(work);

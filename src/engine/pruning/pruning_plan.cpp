@@ -18,10 +18,6 @@ constexpr int FEWESTFORPRUNING = 40;
 // this many positions on either side of it.
 constexpr int CEILINGWINDOW = 6;
 
-}  // namespace
-
-namespace {
-
 // The block's centre (the middle of its bounding box, in float) and a radius
 // that no atom exceeds: the largest distance, computed in double from float
 // coordinates, then rounded up with room to spare.

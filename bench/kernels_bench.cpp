@@ -1,5 +1,5 @@
 // The batch kernels of each set on the rows of a real sweep: the certificates
-// of a row (with and without blocks) and the radii, per quadruple.
+// of a row and the radii, per quadruple.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,9 +48,9 @@ const Chain& chain(int blockSize) {
     return chains.emplace(blockSize, std::move(c)).first->second;
 }
 
-void skipRows(benchmark::State& state, const char* set, bool blocks) {
+void skipRows(benchmark::State& state, const char* set) {
     const engine::KernelSet& kernels = engine::kernelSet(set);
-    const Chain& c = chain(blocks ? kernels.lanes : 0);  // balls of one batch of last atoms
+    const Chain& c = chain(kernels.lanes);  // balls of one batch of last atoms
     const int n = int(c.atoms.size());
     std::vector<std::uint32_t> masks(n / kernels.lanes + 2);
     std::vector<float> lower(n + 1 + engine::MAXLANES);
@@ -73,7 +73,7 @@ void skipRows(benchmark::State& state, const char* set, bool blocks) {
 
 void radii(benchmark::State& state, const char* set) {
     const engine::KernelSet& kernels = engine::kernelSet(set);
-    const Chain& c = chain(0);
+    const Chain& c = chain(kernels.lanes);
     engine::QuadrupleLanes q{};
     float R[engine::MAXLANES];
     std::int32_t degenerate[engine::MAXLANES];
@@ -93,9 +93,7 @@ void radii(benchmark::State& state, const char* set) {
 void registerAll() {
     for (const std::string& name : kernelSets()) {
         const char* set = engine::kernelSet(name).name;
-        benchmark::RegisterBenchmark(("skip row/" + name).c_str(), skipRows, set, false)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("skip row with blocks/" + name).c_str(), skipRows, set, true)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("skip row/" + name).c_str(), skipRows, set)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("sphere radii/" + name).c_str(), radii, set)->Unit(benchmark::kMillisecond);
     }
 }
@@ -104,7 +102,7 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     try {
-        chain(0);
+        chain(engine::kernelSet("").lanes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kernels_bench: cannot read the chain to measure: %s (set VARNHOLT_BENCH_CHAIN)\n", e.what());
         return 1;

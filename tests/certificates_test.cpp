@@ -1,9 +1,12 @@
 // The proven lower bounds against the computation they bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "adversarial_chains.hpp"
@@ -11,6 +14,8 @@
 #include "varnholt/analysis.hpp"
 #include "engine/fast_sweeps.hpp"
 #include "engine/kernel_set.hpp"
+#include "engine/pruning/pruning_plan.hpp"
+#include "analysis/memory_list.hpp"
 
 using namespace varnholt::engine;
 using varnholt::analysis::SphereRadius;
@@ -160,6 +165,123 @@ INSTANTIATE_TEST_SUITE_P(Certificates, SphereBounds,
                              return std::string(std::get<0>(info.param) == Certificate::Quick ? "Quick" : "Tight") +
                                     "_" + std::get<1>(info.param);
                          });
+
+// The row kernel as the sweep calls it: whole balls of last atoms, each
+// lane's volume against what its ball needs, then the certificates one by
+// one. Every quadruple it skips must be non-degenerate with a computed radius
+// of at least its threshold (the last bin's start and the ceilings of its
+// four atoms), and the lower bounds it leaves for the non-local minima must
+// hold. Checked against the full computation of every quadruple of small
+// chains that are compact, far from the origin, flattened, helical, or hold
+// repeated atoms, at thresholds from small (most is proven) to large.
+class RowProofs : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
+    const KernelSet& kernels = kernelSet(GetParam());
+    const int n = 48;
+    const auto compact = adversarial::walk(n, 5);
+    std::vector<std::pair<std::string, std::vector<std::array<double, 3>>>> shapes{{"compact", compact}};
+    auto far = compact;
+    for (auto& p : far) p = {p[0] + 9950.0, p[1] + 9950.0, p[2] + 9950.0};
+    shapes.emplace_back("far out", far);
+    for (double squeeze : {0.05, 0.005}) {
+        auto flat = compact;
+        for (auto& p : flat) p[2] *= squeeze;
+        shapes.emplace_back("flattened " + std::to_string(squeeze), flat);
+    }
+    std::vector<std::array<double, 3>> helix;
+    for (int t = 0; t < n; ++t)
+        helix.push_back({2.3 * std::cos(t * 1.745), 2.3 * std::sin(t * 1.745), 1.5 * t});
+    shapes.emplace_back("helix", helix);
+    auto repeated = compact;
+    repeated[20] = repeated[19], repeated[33] = repeated[10], repeated[34] = repeated[10];
+    shapes.emplace_back("repeated atoms", repeated);
+    auto plane = compact;  // every atom in a plane or 0.001 A off it
+    for (int t = 0; t < n; ++t) plane[t][2] = 0.001 * (t % 2);
+    shapes.emplace_back("plane", plane);
+    auto tilted = compact;  // a tilted plane far out: only the rounding of the coordinates leaves a volume
+    for (auto& p : tilted) p = {p[0] + 9000.0, p[1] + 9000.0, 9000.0 + 0.3 * p[0] + 0.5 * p[1]};
+    shapes.emplace_back("tilted plane far out", tilted);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    std::int64_t skippedAll = 0, byBalls = 0;
+    for (const auto& [name, pts] : shapes) {
+        const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(pts).atoms;
+        const PaddedColumns columns(atoms);
+        std::vector<SphereRadius> full;  // every quadruple, in sweep order
+        for (int i = 1; i <= n; ++i)
+            for (int j = i + 1; j <= n; ++j)
+                for (int k = j + 1; k <= n; ++k)
+                    for (int l = k + 1; l <= n; ++l)
+                        full.push_back(sphereRadius(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                                                    atoms[l - 1].coords));
+        // Thresholds from small (most is proven) to large, and just above
+        // computed radii, where a proof must stop exactly.
+        std::vector<float> radii;
+        for (const SphereRadius& r : full)
+            if (!r.degenerate) radii.push_back(r.R);
+        std::sort(radii.begin(), radii.end());
+        std::vector<float> thresholds{0.5f};
+        for (double at : {0.2, 0.5, 0.8})
+            if (!radii.empty()) thresholds.push_back(std::nextafter(radii[std::size_t(at * (radii.size() - 1))], inf));
+        for (float lastBinFrom : thresholds) {
+            HistogramPlan plan(HistogramPlan::Exact, 1.0f);
+            plan.lastBinFrom = lastBinFrom;
+            const SpherePruning p =
+                planSpherePruning(atoms, columns.view(), plan, varnholt::analysis::MAXMEMORY, kernels.lanes);
+            ASSERT_TRUE(p.enabled) << name;
+            std::vector<std::uint32_t> masks(n / kernels.lanes + 2);
+            std::vector<float> lower(n + 1 + MAXLANES);
+            std::size_t q = 0;
+            for (int i = 1; i <= n; ++i)
+                for (int j = i + 1; j <= n; ++j)
+                    for (int k = j + 1; k <= n; ++k) {
+                        const std::size_t row = q;
+                        q += n - k;
+                        const float rowCeiling =
+                            std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
+                        if (k == n || std::isinf(rowCeiling)) continue;
+                        const int consecutive = j == i + 1 && k == i + 2 ? i + 3 : 0;
+                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), consecutive, p.chain,
+                                              p.blocks()};
+                        float least = inf;
+                        const std::int64_t skipped =
+                            kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                                                  columns.view(), k + 1, n, rules, masks.data(), lower.data(), least,
+                                                  byBalls);
+                        std::int64_t counted = 0;
+                        for (int l = k + 1; l <= n; ++l) {
+                            const bool skip = (masks[(l - 1) / kernels.lanes] >> ((l - 1) % kernels.lanes)) & 1u;
+                            const SphereRadius& s = full[row + (l - k - 1)];
+                            const auto where = [&] {
+                                return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
+                                       std::to_string(j) + " " + std::to_string(k) + " " + std::to_string(l);
+                            };
+                            if (!skip) {
+                                EXPECT_EQ(lower[l], inf) << where();
+                                continue;
+                            }
+                            ++counted;
+                            ASSERT_FALSE(s.degenerate) << where();
+                            ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling, p.ceilingAbove[l - 1]})) << where();
+                            if (l == consecutive) {
+                                EXPECT_EQ(lower[l], inf) << where();
+                            } else {
+                                EXPECT_LE(lower[l], s.R) << where();
+                                EXPECT_LE(least, lower[l]) << where();
+                            }
+                        }
+                        ASSERT_EQ(skipped, counted);
+                        skippedAll += skipped;
+                    }
+        }
+    }
+    // Both routes must have been taken: whole balls and single lanes.
+    EXPECT_GT(byBalls, 0);
+    EXPECT_GT(skippedAll, 4 * byBalls / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, RowProofs, ::testing::ValuesIn(varnholt::kernelSets()));
 
 TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(adversarial::walk(60, 9, 3.8)).atoms;

@@ -76,7 +76,7 @@ private:
 SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPlan& plan, int memory,
                                const SweepSettings& settings) {
     if (!settings.prune) return {};
-    return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().blockSize);
+    return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().lanes);
 }
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
@@ -190,6 +190,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                         pruning.ceilingAbove[k - 1]})
                                             : inf;
                         SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
+                        std::int64_t skipped = 0;
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom,
                                                   rowCeilingAbove,
@@ -197,21 +198,20 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                   j == i + 1 && k == i + 2 ? i + 3 : 0,
                                                   pruning.chain,
                                                   pruning.blocks()};
-                            kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
+                            skipped = kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
                                                   columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
                                                   row.least, groupSkipped);
                         }
-                        // Batches aligned to the lanes, the first from the one that holds k + 1.
-                        for (int b = k / lanes; b * lanes < n; ++b) {
+                        piece.tally.counts[199] += skipped;
+                        piece.pruned += skipped;
+                        // The rest, in batches aligned to the lanes, the first from the one that holds k + 1.
+                        for (int b = k / lanes; skipped < n - k && b * lanes < n; ++b) {
                             const int l0 = b * lanes + 1;
                             const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + lanes - 1, n) - l0;
                             const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
                             const std::uint32_t skipMask = row.pruned ? masks[b] & real : 0u;
-                            const int skippedHere = std::popcount(skipMask);
                             for (std::uint32_t m = ~skipMask & real; m != 0; m &= m - 1)
                                 rows.compute(row, l0 + std::countr_zero(m));
-                            piece.tally.counts[199] += skippedHere;
-                            piece.pruned += skippedHere;
                         }
                         rows.close(row);
                     }

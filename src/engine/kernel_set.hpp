@@ -10,14 +10,17 @@
 
 namespace varnholt::engine {
 
+// into[t] = min(into[t], from[t]) for t < count (the arrays do not overlap).
+using LowerIntoKernel = void (*)(float* into, const float* from, int count);
+
 struct KernelSet {
     const char* name;  // "avx512", "avx2", "baseline"
     int lanes;         // combinations per call
-    int blockSize;     // atoms per ball of the block test; 0: no block test
     CircleRadiiKernel circleRadii;
     SphereRadiiKernel sphereRadii;
     SkipMaskKernel sphereSkipMask;
     SkipRowKernel sphereSkipRow;
+    LowerIntoKernel lowerInto;
 };
 
 // The sets this build holds that this machine runs, the fastest first. Each

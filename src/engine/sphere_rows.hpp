@@ -100,8 +100,7 @@ private:
     // B and C at the row's end, then only those after its last degenerate one.
     void take(Row& row) {
         std::vector<float>& since = piece_.skippedSince;
-        if (row.pruned)
-            for (int l = row.k + 1; l <= n_; ++l) since[l - 1] = std::min(since[l - 1], row.lower[l]);
+        if (row.pruned) kernels_.lowerInto(&since[row.k], &row.lower[row.k + 1], n_ - row.k);
         int lastDegenerateLast = 0;
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];

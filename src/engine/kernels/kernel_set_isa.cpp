@@ -6,16 +6,12 @@
 
 namespace varnholt::engine::VARNHOLT_ISA {
 
-// Wide vector units test a batch of quadruples about as fast as the balls
-// that could skip it, so only the scalar set runs the block test.
-#if defined(__AVX2__)
-constexpr int blockSize = 0;
-#else
-constexpr int blockSize = VARNHOLT_LANES;
-#endif
+void lowerInto(float* __restrict into, const float* __restrict from, int count) {
+    for (int t = 0; t < count; ++t) into[t] = from[t] < into[t] ? from[t] : into[t];
+}
 
 // The name without its "isa_" prefix.
-const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, blockSize, circleRadii, sphereRadiiOf,
-                        sphereSkipMask, sphereSkipRow};
+const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, sphereRadiiOf,
+                        sphereSkipMask, sphereSkipRow, lowerInto};
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

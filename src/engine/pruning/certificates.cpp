@@ -3,6 +3,7 @@
 // relative; each quantity below is pushed by an explicit margin to the side
 // where it can only make the test harder.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -106,12 +107,14 @@ struct RowConstants {
 // The chain's own limits (chainLimits) keep every distance below 1e8 A^2 and
 // every coordinate below 1e6 A, far from overflow and underflow.
 struct LaneBasics {
-    VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values
+    VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values (balls: from above)
     VF dmaxLow, dmaxHigh;   // the longest squared edge, from below and above
     VF dot, dotError;       // six times the signed volume, and a bound of its error
     VF sixVlow, W;          // 6 V and (6 V)^2 from below
     VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
     VF prodSQ, prodZ;       // the scale products of SQDIST and Z, from above
+    VF reach;               // balls only: no atom of the ball lies further from A
+    VF lastLow;             // balls only: max(|P - A|^2, |P - B|^2, |P - C|^2) from below
 
     LaneBasics() = default;
     static LaneBasics ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
@@ -172,6 +175,7 @@ LaneBasics LaneBasics::ofBalls(const Vector3& A, const Vector3& B, const Vector3
     b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
     const VF dot = rc.nx * (cx - A[0]) + rc.ny * (cy - A[1]) + rc.nz * (cz - A[2]);
     const VF dotError = 12 * u * rc.nLength * distA * (1 + 8 * u) + rc.nLength * rho * (1 + 2 * u);
+    b.reach = (distA * (1 + 8 * u) + rho) * (1 + 2 * u);
     b.sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
     b.W = b.sixVlow * b.sixVlow * (1 - 2 * u);
     const VF one = broadcast(1.0f);
@@ -180,6 +184,8 @@ LaneBasics LaneBasics::ofBalls(const Vector3& A, const Vector3& B, const Vector3
     const VF z12 = b.z1 * b.z2, z34 = b.z3 * b.z4;
     b.prodSQ = z12 * z34 * (1 + 8 * u);
     b.prodZ = maxF(maxF(z12 * b.z3, z12 * b.z4), maxF(b.z1 * z34, b.z2 * z34)) * (1 + 8 * u);
+    b.dA = highA * up, b.dB = highB * up, b.dC = highC * up;
+    b.lastLow = lastLow * down;
     return b;
 }
 
@@ -223,6 +229,72 @@ const FloatBounds F;
     slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
     slack = minF(gain, slack);
     return minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
+}
+
+// The first-order bound of Z's determinant error that the tight
+// certificate uses (see tightSlack), from the bounds that hold over a ball
+// of last atoms: every face's area at most half the product of two of its
+// sides, and 6 V R, the area of the triangle with sides d12 d34, d13 d24,
+// d14 d23, at most sqrt(3)/4 of the largest such product squared, which
+// bounds |det SQDIST| = 16 (6 V R)^2 without the volume. The column scale
+// c_5 takes the row scales from below: their fixed entries, or 1.
+[[gnu::always_inline]] inline VF zErrorOfBalls(const LaneBasics& b, const RowConstants& rc) {
+    auto face = [](VF x, VF y, float z) __attribute__((always_inline)) {
+        return squareRoots(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
+    };
+    const VF a1 = face(b.dB, b.dC, rc.dBC), a2 = face(b.dA, b.dC, rc.dAC), a3 = face(b.dA, b.dB, rc.dAB);
+    const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
+    const float fixedLow = std::min(std::min(rc.zAB_AC, rc.zAB_BC), rc.zAC_BC) * (1 - 40 * u);
+    const VF sLow = minF(VF{} + fixedLow, maxF(b.lastLow, broadcast(1.0f)));
+    const VF cInv = (1.0f / sLow) * (1 + 2 * u);
+    const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
+    const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
+    const VF sqHigh = 576.0f * VR * VR * (1 + 8 * u);
+    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
+                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
+                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
+                           sqHigh * cInv) *
+                          (1 + 16 * u);
+    return (F.etaZ * firstOrder + F.secondZ * b.prodZ) * (1 + 4 * u);
+}
+
+// The quick certificate turned around for a ball of last atoms: every
+// condition of quickSlack that involves the volume asks W (or 6V) to exceed
+// a bound made of the ball's scale and distance bounds and the threshold,
+// so that one number per ball decides its lanes. A lane whose float dot
+// product n . (P - A) exceeds `needDot` in magnitude is proven by the quick
+// certificate (its error, 12 u |n| |P - A|, is covered with |P - A| at most
+// the ball's reach); the whole ball is proven at once where the volume's
+// lower bound over the ball already exceeds what is needed. needDot is
+// infinity where a condition without the volume fails (threshold, longest
+// edge, gain): nothing of the ball is proven here. The divisions and the
+// square root are covered by the `safe` factors, as quickSlack's products are.
+[[gnu::always_inline]] inline VF volumeNeeded(const LaneBasics& b, const RowConstants& rc, VF threshold,
+                                            const ChainLimits& chain, VI& whole) {
+    const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const float over = 1 / safe;
+    const VF tau = clampedThreshold(threshold);
+    const VF errSQ = (1 + F.g4) * F.betaSQ * b.prodSQ * 0.25f * (1 + 8 * u);
+    const VF errZ = (1 + F.g5) * minF(F.betaZ * b.prodZ, zErrorOfBalls(b, rc)) * 0.125f * (1 + 8 * u);
+    const VF tau4 = 4.0f * tau * tau * (1 + 4 * u);
+    const VF gainPlus = k * (1 - F.g4) * b.dmaxLow, gainMinus = tau4 * (1 + F.g5);
+    const VF gain = (gainPlus - gainMinus) - 8 * u * (gainPlus + gainMinus);
+    VF ok = minF(thresholdSlack(threshold), b.dmaxLow - tau4);
+    ok = minF(gain, ok);
+    // W must exceed each of these (the conditions on SQDIST, Z and the gain).
+    const VF positive = broadcast(0x1p-100f);  // divisors where `ok` fails anyway
+    VF needW = errSQ / maxF(safe * (0.9f - F.g4) * b.dmaxLow, positive);
+    needW = maxF(needW, errZ * (1 / (safe * (0.9f - F.g5))));
+    needW = maxF(needW, (k * errSQ + tau4 * errZ) / maxF(safe * gain, positive));
+    const VF errC = minF(VF{} + F.betaC * chain.coplanarScale,
+                         (F.etaC * 6.93f * chain.coordinateSum) * b.dmaxHigh * (1 + 4 * u) +
+                             F.secondC * chain.coplanarScale);
+    // 6V from below must exceed sqrt(W / (1 - 2u)) and COPLANAR's error bound.
+    const VF needSix = maxF(squareRoots(needW * (over * over)) * over, errC * (over / 0.9f)) * over;
+    const VF dotError = 12 * u * rc.nLength * b.reach * (1 + 2 * u);
+    const VF inf = broadcast(__builtin_inff());
+    whole = MASK(ok > VF{}) & MASK(b.sixVlow > needSix);
+    return ok > VF{} ? (needSix * (1 / (1 - 4 * u)) + dotError) * over : inf;
 }
 
 // An upper bound of the area of a triangle with squared sides x and y
@@ -340,112 +412,129 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
-void sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain, int firstLast,
-                   int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower, float& rowMin,
-                   std::int64_t& groupSkipped) {
+std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
+                           int firstLast, int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower,
+                           float& rowMin, std::int64_t& groupSkipped) {
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
     const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
     const VF floor = broadcast(floorAll);
     float smallest = rowMin;
+    std::int64_t skipped = 0;
     VF least = inf;
-    VF lane;
-    for (int t = 0; t < L; ++t) lane[t] = float(t);
+    VI laneBit;
+    for (int t = 0; t < L; ++t) laneBit[t] = 1 << t;
 
-    // The quadruples that fail the quick certificate, in order, for the
-    // tight one (a batch at a time).
-    std::int32_t pending[L];
-    float pendingTau[L];
-    int pendingCount = 0;
-    auto proveTight = [&]() __attribute__((always_inline)) {
-        if (pendingCount <= 0) return;
-        // Spare lanes repeat the last quadruple.
-        for (int t = pendingCount; t < L; ++t) {
-            pending[t] = pending[pendingCount - 1];
-            pendingTau[t] = pendingTau[pendingCount - 1];
+    auto prove = [&](int l, float tau) __attribute__((always_inline)) {
+        masks[(l - 1) / L] |= 1u << ((l - 1) % L);
+        ++skipped;
+        if (l == rules.consecutiveLast) return;
+        rowLower[l] = tau;
+        smallest = std::min(smallest, tau);
+    };
+    // Queues of single quadruples, in order: those the ball's bound leaves
+    // for the quick certificate, and those the quick one leaves for the
+    // tight one, each tested a whole batch at a time. Spare lanes repeat
+    // the last quadruple.
+    struct Queue {
+        std::int32_t last[L];
+        float tau[L];
+        int count = 0;
+        VF lanesTau() {
+            for (int t = count; t < L; ++t) last[t] = last[count - 1], tau[t] = tau[count - 1];
+            VF v;
+            __builtin_memcpy(&v, tau, sizeof v);
+            return v;
         }
-        const LaneCoordinates P(chain, pending, L);
-        VF tau;
-        __builtin_memcpy(&tau, pendingTau, sizeof tau);
+    };
+    Queue tight, quick;
+    auto proveTight = [&]() __attribute__((always_inline)) {
+        if (tight.count == 0) return;
+        const VF tau = tight.lanesTau();
+        const LaneCoordinates P(chain, tight.last, L);
         const VI proven =
             tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
-        for (std::uint32_t m = bitsOf(proven) & ((1u << pendingCount) - 1); m != 0; m &= m - 1) {
+        for (std::uint32_t m = bitsOf(proven) & ((1u << tight.count) - 1); m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
-            const int l = pending[t];
-            masks[(l - 1) / L] |= 1u << ((l - 1) % L);
-            if (l == rules.consecutiveLast) continue;
-            rowLower[l] = pendingTau[t];
-            smallest = std::min(smallest, pendingTau[t]);
+            prove(tight.last[t], tight.tau[t]);
         }
-        pendingCount = 0;
+        tight.count = 0;
+    };
+    auto proveQuick = [&]() __attribute__((always_inline)) {
+        if (quick.count == 0) return;
+        const VF tau = quick.lanesTau();
+        const LaneCoordinates P(chain, quick.last, L);
+        const VF slack = quickSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), tau, rules.chain);
+        const std::uint32_t proven = bitsOf(slack > VF{});
+        for (int t = 0; t < quick.count; ++t) {
+            if ((proven >> t) & 1u) {
+                prove(quick.last[t], quick.tau[t]);
+                continue;
+            }
+            tight.last[tight.count] = quick.last[t], tight.tau[tight.count] = quick.tau[t];
+            if (++tight.count == L) proveTight();
+        }
+        quick.count = 0;
     };
 
-    // Whole blocks of last atoms, proven at once where they lie within the
-    // row: a group of L blocks is decided together when the sweep reaches it.
-    const BlockBalls& blocks = rules.blocks;
-    const int G = blocks.size;
+    // What each batch of last atoms needs, from the ball around it, decided
+    // for L batches at once when the sweep reaches them.
+    const BlockBalls& balls = rules.blocks;
     int groupFirst = -1;
-    std::uint32_t groupProven = 0;
-    VF groupTau = inf;
-    auto blockProven = [&](int b, float& tau) __attribute__((always_inline)) {
-        if (G == 0 || (b + 1) * G > last || b * G + 1 < firstLast) return false;
+    VF groupNeed = inf, groupTau = inf;
+    std::uint32_t groupWhole = 0;
+
+    for (int b = (firstLast - 1) / L, lastBatch = (last - 1) / L; b <= lastBatch; ++b) {
+        const int l0 = b * L + 1;
+        const int from = std::max(l0, firstLast) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
+        const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
         if (groupFirst < 0 || b >= groupFirst + L) {
             groupFirst = b;
-            const int count = std::min(L, blocks.count - b);
+            const int count = std::min(L, balls.count - b);
             VF cx, cy, cz, rho, ceilings;
             for (int t = 0; t < L; ++t) {
                 const int c = b + (t < count ? t : 0);
-                cx[t] = blocks.x[c], cy[t] = blocks.y[c], cz[t] = blocks.z[c], rho[t] = blocks.radius[c];
-                ceilings[t] = blocks.ceiling[c];
+                cx[t] = balls.x[c], cy[t] = balls.y[c], cz[t] = balls.z[c], rho[t] = balls.radius[c];
+                ceilings[t] = balls.ceiling[c];
             }
             groupTau = maxF(floor, ceilings);
-            const VF slack = quickSlack(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), groupTau, rules.chain);
-            groupProven = bitsOf(slack > VF{}) & ((1u << count) - 1);
+            VI whole;
+            groupNeed = volumeNeeded(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), rc, groupTau, rules.chain,
+                                     whole);
+            groupWhole = bitsOf(whole);
         }
-        tau = groupTau[b - groupFirst];
-        return ((groupProven >> (b - groupFirst)) & 1u) != 0;
-    };
-
-    for (int j = (firstLast - 1) / L, lastBatch = (last - 1) / L; j <= lastBatch; ++j) {
-        const int l0 = j * L + 1;
-        const int from = std::max(l0, firstLast) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
-        const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
-        float blockTau;
-        if (G > 0 && blockProven((l0 - 1) / G, blockTau)) {
-            masks[j] = real;
+        const int g = b - groupFirst;
+        const float tau = groupTau[g];
+        std::uint32_t proven = real;
+        if ((groupWhole >> g) & 1u) {
             groupSkipped += to - from + 1;
-            const VF tau = broadcast(blockTau);
-            const VF v = magnitude(lane - float(rules.consecutiveLast - l0)) > 0.5f ? tau : inf;
-            __builtin_memcpy(rowLower + l0, &v, sizeof v);
-            least = minF(least, v);
-            continue;
+        } else {
+            VF px, py, pz;
+            __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
+            __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
+            __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
+            const VF dot = rc.nx * (px - A[0]) + rc.ny * (py - A[1]) + rc.nz * (pz - A[2]);
+            proven &= bitsOf(magnitude(dot) > groupNeed[g]);
         }
-        VF ceilings, px, py, pz;
-        __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-        __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
-        __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
-        __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
-        const VF threshold = maxF(floor, ceilings);
-        const VF slack = quickSlack(LaneBasics(A, B, C, rc, px, py, pz, rules.chain.diagonal), threshold, rules.chain);
-        // Lanes within the row, and the one that is consecutive, as slacks too.
-        const VF counted = minF(minF(magnitude(lane - float(rules.consecutiveLast - l0)) - 0.5f,
-                                     minF(lane - (float(from) - 0.5f), float(to) + 0.5f - lane)),
-                                slack);
-        const VF v = counted > VF{} ? threshold : inf;
+        masks[b] = proven;
+        skipped += std::popcount(proven);
+        std::uint32_t counted = proven;
+        if (rules.consecutiveLast >= l0 && rules.consecutiveLast < l0 + L) counted &= ~(1u << (rules.consecutiveLast - l0));
+        const VF v = ((VI{} + int(counted)) & laneBit) != 0 ? broadcast(tau) : inf;
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
         least = minF(least, v);
-        const std::uint32_t proven = bitsOf(slack > VF{}) & real;
-        masks[j] = proven;
         for (std::uint32_t m = real & ~proven; m != 0; m &= m - 1) {
-            const int t = __builtin_ctz(m);
-            pending[pendingCount] = l0 + t;
-            pendingTau[pendingCount] = threshold[t];
-            if (++pendingCount == L) proveTight();
+            const int l = l0 + __builtin_ctz(m);
+            tight.last[tight.count] = l;
+            tight.tau[tight.count] = std::max(floorAll, rules.ceilingAbove[l - 1]);
+            if (++tight.count == L) proveTight();
         }
     }
+    proveQuick();
     proveTight();
     for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
     rowMin = smallest;
+    return skipped;
 }
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

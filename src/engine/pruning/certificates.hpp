@@ -86,8 +86,8 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
                                 Certificate certificate);
 
 // Balls that hold the atoms of blocks of consecutive positions: block b
-// holds positions b * size + 1 to (b + 1) * size (only whole blocks); no
-// blocks when size is 0.
+// holds positions b * size + 1 to (b + 1) * size, the last block what is
+// left of the chain.
 struct BlockBalls {
     int size = 0, count = 0;
     const float* x = nullptr;       // centres
@@ -104,22 +104,24 @@ struct SkipRules {
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
     ChainLimits chain;           // which must be certifiable
-    BlockBalls blocks;           // blocks of last atoms to prove whole (size a multiple of the lanes)
+    BlockBalls blocks;           // one ball per batch of last atoms (size: the kernel set's lanes)
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
 // skipped: proven non-degenerate with a computed radius of at least the
-// largest of the rules' limits, a whole block of last atoms at once where
-// the quick certificate holds for its ball, else one by one (the quick
-// certificate or else the tight one). masks[b] holds them as bits, lane t
-// for l = lanes b + t + 1 (batches aligned to the lanes, from the one that
-// holds firstLast). For every skipped non-consecutive one, rowLower[l] and
-// rowMin take a lower bound of its radius; rowLower[l] is infinity for every
-// other l of those batches. groupSkipped counts those skipped by blocks. The
-// chain's columns, rules.ceilingAbove and rowLower must reach MAXLANES
-// entries past the chain.
-using SkipRowKernel = void (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
-                               int firstLast, int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower,
-                               float& rowMin, std::int64_t& groupSkipped);
+// largest of the rules' limits. Each batch of last atoms is decided first by
+// the ball around it: the volume the quick certificate needs there, which
+// the whole ball may already exceed (a group proof) or else each lane's own
+// volume; what that leaves goes to the quick certificate one by one, and
+// then to the tight one. masks[b] holds them as bits, lane t for
+// l = lanes b + t + 1 (batches aligned to the lanes, from the one that holds
+// firstLast). For every skipped non-consecutive one, rowLower[l] and rowMin
+// take a lower bound of its radius; rowLower[l] is infinity for every other
+// l of those batches. Returns how many were skipped; groupSkipped counts
+// those skipped by whole balls. The chain's columns, rules.ceilingAbove and
+// rowLower must reach MAXLANES entries past the chain.
+using SkipRowKernel = std::int64_t (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
+                                       int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
+                                       float* rowLower, float& rowMin, std::int64_t& groupSkipped);
 
 }  // namespace varnholt::engine

@@ -77,7 +77,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
         }
     }
     p.blockSize = blockSize;
-    for (int first = 1; blockSize > 0 && first + blockSize - 1 <= n; first += blockSize) addBall(p, atoms, first, blockSize);
+    for (int first = 1; first <= n; first += blockSize) addBall(p, atoms, first, std::min(blockSize, n - first + 1));
     return p;
 }
 

@@ -21,8 +21,8 @@ struct SpherePruning {
     // nothing through the atom is skipped). Padded past the chain's end.
     std::vector<float> ceilingAbove;
     ChainLimits chain;
-    // Balls around blocks of `blockSize` consecutive atoms, for proving
-    // whole blocks of last atoms at once.
+    // Balls around blocks of `blockSize` consecutive atoms (the last one
+    // what is left), one per batch of last atoms of the sweep.
     int blockSize = 0;
     std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;
 
@@ -33,7 +33,7 @@ struct SpherePruning {
 };
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
-// cannot pay or cannot be proven; blocks of `blockSize` atoms (0: none).
+// cannot pay or cannot be proven; balls around blocks of `blockSize` atoms.
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize);
 

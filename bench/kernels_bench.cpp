@@ -52,7 +52,8 @@ void skipRows(benchmark::State& state, const char* set) {
     const engine::KernelSet& kernels = engine::kernelSet(set);
     const Chain& c = chain(kernels.lanes);  // balls of one batch of last atoms
     const int n = int(c.atoms.size());
-    std::vector<std::uint32_t> masks(n / kernels.lanes + 2);
+    std::vector<std::int32_t> rest(n + 1);
+    int restCount = 0;
     std::vector<float> lower(n + 1 + engine::MAXLANES);
     std::int64_t quadruples = 0, grouped = 0;
     for (auto _ : state)
@@ -63,7 +64,7 @@ void skipRows(benchmark::State& state, const char* set) {
                                           c.pruning.chain, c.pruning.blocks()};
             float least = 1e30f;
             kernels.sphereSkipRow(c.atoms[i - 1].coords, c.atoms[j - 1].coords, c.atoms[k - 1].coords, c.columns.view(),
-                                  k + 1, n, rules, masks.data(), lower.data(), least, grouped);
+                                  k + 1, n, rules, rest.data(), restCount, lower.data(), least, grouped);
             quadruples += n - k;
         }
     state.counters["ns/quadruple"] =

@@ -230,7 +230,8 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
             const SpherePruning p =
                 planSpherePruning(atoms, columns.view(), plan, varnholt::analysis::MAXMEMORY, kernels.lanes);
             ASSERT_TRUE(p.enabled) << name;
-            std::vector<std::uint32_t> masks(n / kernels.lanes + 2);
+            std::vector<std::int32_t> rest(n + 1);
+            int restCount = 0;
             std::vector<float> lower(n + 1 + MAXLANES);
             std::size_t q = 0;
             for (int i = 1; i <= n; ++i)
@@ -247,11 +248,13 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         float least = inf;
                         const std::int64_t skipped =
                             kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                                  columns.view(), k + 1, n, rules, masks.data(), lower.data(), least,
+                                                  columns.view(), k + 1, n, rules, rest.data(), restCount, lower.data(), least,
                                                   byBalls);
+                        ASSERT_TRUE(std::is_sorted(rest.begin(), rest.begin() + restCount));
+                        ASSERT_EQ(skipped + restCount, n - k);
                         std::int64_t counted = 0;
                         for (int l = k + 1; l <= n; ++l) {
-                            const bool skip = (masks[(l - 1) / kernels.lanes] >> ((l - 1) % kernels.lanes)) & 1u;
+                            const bool skip = !std::binary_search(rest.begin(), rest.begin() + restCount, l);
                             const SphereRadius& s = full[row + (l - k - 1)];
                             const auto where = [&] {
                                 return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +

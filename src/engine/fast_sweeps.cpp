@@ -165,7 +165,6 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
-    const int lanes = kernels.lanes;
     const std::vector<Chunk> chunks = chunksOf(n, 4, range, threads * PIECESPERTHREAD);
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
@@ -177,7 +176,8 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             SpherePiece piece(n, memory);
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal);
-            std::vector<std::uint32_t> masks(n / lanes + 2);
+            std::vector<std::int32_t> rest(n + 1);
+            int restCount = 0;
             std::int64_t groupSkipped = 0;
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
@@ -190,7 +190,6 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                         pruning.ceilingAbove[k - 1]})
                                             : inf;
                         SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
-                        std::int64_t skipped = 0;
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom,
                                                   rowCeilingAbove,
@@ -198,20 +197,14 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                   j == i + 1 && k == i + 2 ? i + 3 : 0,
                                                   pruning.chain,
                                                   pruning.blocks()};
-                            skipped = kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                                  columns.view(), k + 1, n, rules, masks.data(), row.lower.data(),
-                                                  row.least, groupSkipped);
-                        }
-                        piece.tally.counts[199] += skipped;
-                        piece.pruned += skipped;
-                        // The rest, in batches aligned to the lanes, the first from the one that holds k + 1.
-                        for (int b = k / lanes; skipped < n - k && b * lanes < n; ++b) {
-                            const int l0 = b * lanes + 1;
-                            const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + lanes - 1, n) - l0;
-                            const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
-                            const std::uint32_t skipMask = row.pruned ? masks[b] & real : 0u;
-                            for (std::uint32_t m = ~skipMask & real; m != 0; m &= m - 1)
-                                rows.compute(row, l0 + std::countr_zero(m));
+                            const std::int64_t skipped = kernels.sphereSkipRow(
+                                atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords, columns.view(), k + 1,
+                                n, rules, rest.data(), restCount, row.lower.data(), row.least, groupSkipped);
+                            piece.tally.counts[199] += skipped;
+                            piece.pruned += skipped;
+                            for (int r = 0; r < restCount; ++r) rows.compute(row, rest[r]);
+                        } else {
+                            for (int l = k + 1; l <= n; ++l) rows.compute(row, l);
                         }
                         rows.close(row);
                     }

@@ -413,8 +413,9 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
 }
 
 std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
-                           int firstLast, int last, const SkipRules& rules, std::uint32_t* masks, float* rowLower,
-                           float& rowMin, std::int64_t& groupSkipped) {
+                           int firstLast, int last, const SkipRules& rules, std::int32_t* rest, int& restCount,
+                           float* rowLower, float& rowMin, std::int64_t& groupSkipped) {
+    restCount = 0;
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
     const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
@@ -426,57 +427,42 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     for (int t = 0; t < L; ++t) laneBit[t] = 1 << t;
 
     auto prove = [&](int l, float tau) __attribute__((always_inline)) {
-        masks[(l - 1) / L] |= 1u << ((l - 1) % L);
         ++skipped;
         if (l == rules.consecutiveLast) return;
         rowLower[l] = tau;
         smallest = std::min(smallest, tau);
     };
-    // Queues of single quadruples, in order: those the ball's bound leaves
-    // for the quick certificate, and those the quick one leaves for the
-    // tight one, each tested a whole batch at a time. Spare lanes repeat
-    // the last quadruple.
+    // The quadruples the ball's bound leaves, in order, for the tight
+    // certificate, a whole batch at a time (the quick one proves little
+    // more than the ball's bound). Spare lanes repeat the last quadruple.
+    // (Room for two batches: a batch's lanes are added whole, then the
+    // first L are tested.)
     struct Queue {
-        std::int32_t last[L];
-        float tau[L];
+        std::int32_t last[2 * L];
+        float tau[2 * L];
         int count = 0;
-        VF lanesTau() {
-            for (int t = count; t < L; ++t) last[t] = last[count - 1], tau[t] = tau[count - 1];
-            VF v;
-            __builtin_memcpy(&v, tau, sizeof v);
-            return v;
-        }
-    };
-    Queue tight, quick;
+    } tight;
     auto proveTight = [&]() __attribute__((always_inline)) {
-        if (tight.count == 0) return;
-        const VF tau = tight.lanesTau();
+        const int count = std::min(tight.count, L);
+        if (count == 0) return;
+        for (int t = count; t < L; ++t) tight.last[t] = tight.last[count - 1], tight.tau[t] = tight.tau[count - 1];
+        VF tau;
+        __builtin_memcpy(&tau, tight.tau, sizeof tau);
         const LaneCoordinates P(chain, tight.last, L);
         const VI proven =
             tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
-        for (std::uint32_t m = bitsOf(proven) & ((1u << tight.count) - 1); m != 0; m &= m - 1) {
-            const int t = __builtin_ctz(m);
-            prove(tight.last[t], tight.tau[t]);
+        const std::uint32_t bits = bitsOf(proven);
+        for (int t = 0; t < count; ++t) {
+            if ((bits >> t) & 1u)
+                prove(tight.last[t], tight.tau[t]);
+            else
+                rest[restCount++] = tight.last[t];
         }
-        tight.count = 0;
+        tight.count -= count;
+        for (int t = 0; t < tight.count; ++t) tight.last[t] = tight.last[L + t], tight.tau[t] = tight.tau[L + t];
     };
-    auto proveQuick = [&]() __attribute__((always_inline)) {
-        if (quick.count == 0) return;
-        const VF tau = quick.lanesTau();
-        const LaneCoordinates P(chain, quick.last, L);
-        const VF slack = quickSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), tau, rules.chain);
-        const std::uint32_t proven = bitsOf(slack > VF{});
-        for (int t = 0; t < quick.count; ++t) {
-            if ((proven >> t) & 1u) {
-                prove(quick.last[t], quick.tau[t]);
-                continue;
-            }
-            tight.last[tight.count] = quick.last[t], tight.tau[tight.count] = quick.tau[t];
-            if (++tight.count == L) proveTight();
-        }
-        quick.count = 0;
-    };
-
+    VI laneIndex;
+    for (int t = 0; t < L; ++t) laneIndex[t] = t;
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
@@ -516,21 +502,34 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             const VF dot = rc.nx * (px - A[0]) + rc.ny * (py - A[1]) + rc.nz * (pz - A[2]);
             proven &= bitsOf(magnitude(dot) > groupNeed[g]);
         }
-        masks[b] = proven;
         skipped += std::popcount(proven);
         std::uint32_t counted = proven;
         if (rules.consecutiveLast >= l0 && rules.consecutiveLast < l0 + L) counted &= ~(1u << (rules.consecutiveLast - l0));
         const VF v = ((VI{} + int(counted)) & laneBit) != 0 ? broadcast(tau) : inf;
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
         least = minF(least, v);
-        for (std::uint32_t m = real & ~proven; m != 0; m &= m - 1) {
-            const int l = l0 + __builtin_ctz(m);
-            tight.last[tight.count] = l;
-            tight.tau[tight.count] = std::max(floorAll, rules.ceilingAbove[l - 1]);
-            if (++tight.count == L) proveTight();
+        if (const std::uint32_t left = real & ~proven) {
+            VF ceilings;
+            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+            const VF own = maxF(floor, ceilings);
+            const VI lasts = laneIndex + l0;
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+            // Packed without a branch per lane.
+            const __m512i packedLasts = _mm512_maskz_compress_epi32(left, reinterpret_cast<__m512i>(lasts));
+            const __m512 packedTau = _mm512_maskz_compress_ps(left, reinterpret_cast<__m512>(own));
+            __builtin_memcpy(tight.last + tight.count, &packedLasts, sizeof packedLasts);
+            __builtin_memcpy(tight.tau + tight.count, &packedTau, sizeof packedTau);
+            tight.count += std::popcount(left);
+#else
+            for (std::uint32_t m = left; m != 0; m &= m - 1) {
+                const int t = __builtin_ctz(m);
+                tight.last[tight.count] = lasts[t], tight.tau[tight.count] = own[t];
+                ++tight.count;
+            }
+#endif
+            if (tight.count >= L) proveTight();
         }
     }
-    proveQuick();
     proveTight();
     for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
     rowMin = smallest;

@@ -109,19 +109,19 @@ struct SkipRules {
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
 // skipped: proven non-degenerate with a computed radius of at least the
-// largest of the rules' limits. Each batch of last atoms is decided first by
-// the ball around it: the volume the quick certificate needs there, which
-// the whole ball may already exceed (a group proof) or else each lane's own
-// volume; what that leaves goes to the quick certificate one by one, and
-// then to the tight one. masks[b] holds them as bits, lane t for
-// l = lanes b + t + 1 (batches aligned to the lanes, from the one that holds
-// firstLast). For every skipped non-consecutive one, rowLower[l] and rowMin
-// take a lower bound of its radius; rowLower[l] is infinity for every other
-// l of those batches. Returns how many were skipped; groupSkipped counts
-// those skipped by whole balls. The chain's columns, rules.ceilingAbove and
-// rowLower must reach MAXLANES entries past the chain.
+// largest of the rules' limits. Each batch of last atoms (aligned to the
+// lanes) is decided first by the ball around it: the volume the quick
+// certificate needs there, which the whole ball may already exceed (a group
+// proof) or else each lane's own volume; what that leaves goes to the tight
+// certificate one by one. rest[0 .. restCount) receives the last atoms not
+// skipped, in increasing order (room for last - firstLast + 1). For every
+// skipped non-consecutive one, rowLower[l] and rowMin take a lower bound of
+// its radius; rowLower[l] is infinity for every other l of those batches.
+// Returns how many were skipped; groupSkipped counts those skipped by whole
+// balls. The chain's columns, rules.ceilingAbove and rowLower must reach
+// MAXLANES entries past the chain.
 using SkipRowKernel = std::int64_t (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
-                                       int firstLast, int last, const SkipRules& rules, std::uint32_t* masks,
-                                       float* rowLower, float& rowMin, std::int64_t& groupSkipped);
+                                       int firstLast, int last, const SkipRules& rules, std::int32_t* rest,
+                                       int& restCount, float* rowLower, float& rowMin, std::int64_t& groupSkipped);
 
 }  // namespace varnholt::engine

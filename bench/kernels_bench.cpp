@@ -30,22 +30,22 @@ std::string benchChainPath() {
     return path ? path : VARNHOLT_DEFAULT_BENCH_CHAIN;
 }
 
-const Chain& chain(int blockSize) {
+const Chain& chain(int lanes) {  // with one ball per batch of `lanes` last atoms
     static std::map<int, Chain> chains;
-    auto found = chains.find(blockSize);
+    auto found = chains.find(lanes);
     if (found != chains.end()) return found->second;
     const std::vector<Atom> atoms = readCoordinatesFile(benchChainPath())->atoms;
     analysis::SphereRecords rec(int(atoms.size()));
     const engine::HistogramPlan plan = engine::prepareSphereSweep(atoms, rec, 0.0f);
     Chain c{atoms, engine::PaddedColumns(atoms), {}, {}};
-    c.pruning = engine::planSpherePruning(atoms, c.columns.view(), plan, rec.memory, blockSize);
+    c.pruning = engine::planSpherePruning(atoms, c.columns.view(), plan, rec.memory, lanes);
     std::mt19937 random(7);
     const int n = int(atoms.size());
     while (c.rows.size() < 3000) {
         int i = 1 + random() % n, j = 1 + random() % n, k = 1 + random() % n;
         if (i < j && j < k && k < n - 8) c.rows.push_back({i, j, k});
     }
-    return chains.emplace(blockSize, std::move(c)).first->second;
+    return chains.emplace(lanes, std::move(c)).first->second;
 }
 
 void skipRows(benchmark::State& state, const char* set) {
@@ -69,7 +69,7 @@ void skipRows(benchmark::State& state, const char* set) {
         }
     state.counters["ns/quadruple"] =
         benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["by blocks"] = double(grouped) / double(quadruples);
+    state.counters["by balls"] = double(grouped) / double(quadruples);
 }
 
 void radii(benchmark::State& state, const char* set) {

@@ -2,9 +2,11 @@
 # The dialogue program of an earlier commit and of the working tree side by
 # side in one run, on the same chains: wall time of each (the best of REPEAT
 # runs, alternating, so that both meet the same machine), peak memory, and
-# whether every output byte agrees.
+# whether every output byte agrees; for the working tree also the share of
+# quadruples skipped, and of those skipped by whole balls of last atoms.
 #
 #   bench/side_by_side.sh REVISION [sizes or files...]      default sizes: 300 500 1000
+#   (a size without a chain in the data folder is made with its make_chains.py)
 #   REPEAT=3 THREADS=8 FIT=2 bench/side_by_side.sh HEAD~1 300 ../shared/data/proteins/7cthA.dat
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,7 +28,8 @@ cmake --build "$scratch/old-build" -j"$(nproc)" --target varnholt >/dev/null
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target varnholt >/dev/null
 old=$(find "$scratch/old-build" -type f -name varnholt -perm -u+x | head -1)
-new="$root/build/bin/varnholt"
+new="$scratch/varnholt-new"  # a copy: the build tree may change while this runs
+cp "$root/build/bin/varnholt" "$new"
 
 # run NAME BINARY FILE: runs in a fresh directory, prints "seconds peak_MiB"
 run() {
@@ -37,7 +40,8 @@ run() {
   local t0 t1 kib
   t0=$(date +%s.%N)
   (cd "$dir" && printf '1\n%s\n%s\n' "$(basename "$file")" "$fit" |
-    env VARNHOLT_THREADS="$threads" /usr/bin/time -o "$scratch/$name.time" -f '%M' "$bin" >"$dir/console.txt")
+    env VARNHOLT_THREADS="$threads" VARNHOLT_STATS=1 /usr/bin/time -o "$scratch/$name.time" -f '%M' "$bin" \
+      >"$dir/console.txt" 2>"$scratch/$name.stats")
   t1=$(date +%s.%N)
   kib=$(tail -1 "$scratch/$name.time")
   printf '%.2f %.1f' "$(echo "$t1 - $t0" | bc)" "$(echo "$kib / 1024" | bc -l)"
@@ -45,9 +49,15 @@ run() {
 
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
-printf '%-28s %8s %10s %10s %9s %9s %8s %10s\n' chain threads "old s" "new s" "old MiB" "new MiB" "new/old" identical
+printf '%-28s %8s %10s %10s %9s %9s %8s %10s %9s %9s\n' chain threads "old s" "new s" "old MiB" "new MiB" "new/old" identical \
+  "skipped" "by balls"
 for what in "${sizes[@]}"; do
   if [[ -f $what ]]; then file=$what; else file="$data/$(printf 'rw%04d.dat' "$what")"; fi
+  if [[ ! -f $file ]]; then  # a size the data folder lacks: made by its own generator
+    mkdir -p "$scratch/chains"
+    python3 "$data/make_chains.py" "$scratch/chains" --sizes "$what" >/dev/null
+    file="$scratch/chains/$(basename "$file")"
+  fi
   olds=() news=()
   for ((r = 0; r < repeat; r++)); do
     read -r s omem <<<"$(run old "$old" "$file")"
@@ -57,6 +67,9 @@ for what in "${sizes[@]}"; do
   done
   o=$(best "${olds[@]}") n=$(best "${news[@]}")
   same=$(diff -r "$scratch/run-old" "$scratch/run-new" >/dev/null && echo yes || echo NO)
-  printf '%-28s %8s %10s %10s %9s %9s %8.3f %10s\n' "$(basename "$file")" "$threads" "$o" "$n" "$omem" "$nmem" \
-    "$(echo "$n / $o" | bc -l)" "$same"
+  # "... sphere sweep of N combinations, S skipped (X %; Y % by blocks)"
+  shares=$(sed -n 's/.*sphere sweep of .* skipped (\([0-9.]*\) %; \([0-9.]*\) % by blocks).*/\1% \2%/p' "$scratch/new.stats")
+  read -r skipped byballs <<<"${shares:-- -}"
+  printf '%-28s %8s %10s %10s %9s %9s %8.3f %10s %9s %9s\n' "$(basename "$file")" "$threads" "$o" "$n" "$omem" "$nmem" \
+    "$(echo "$n / $o" | bc -l)" "$same" "$skipped" "$byballs"
 done

@@ -63,7 +63,7 @@ struct Counts {
     std::int64_t combinations = 0;  // triples or quadruples of the chain
     std::int64_t degenerate = 0;    // of them without a circle or sphere (radius 0.0)
     std::int64_t skipped = 0;       // proven to fall in the last bin and computed no further
-    std::int64_t skippedByBlock = 0;  // of them, proven a whole block of quadruples at once
+    std::int64_t skippedByBlock = 0;  // of them, proven a whole ball of last atoms (a batch of quadruples) at once
 };
 
 // What the fast engine did beyond the plain sweep, for statistics.

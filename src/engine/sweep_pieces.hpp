@@ -74,7 +74,7 @@ struct CirclePiece : PieceRecords<3> {
 struct SpherePiece : PieceRecords<4> {
     RunningMinima<4> nonlocal;
     std::int64_t pruned = 0;        // quadruples skipped
-    std::int64_t groupSkipped = 0;  // of them, skipped with a whole block
+    std::int64_t groupSkipped = 0;  // of them, skipped with a whole ball of last atoms
     // Per atom: the smallest lower bound of the skipped non-consecutive
     // quadruples through it since the last degenerate one (infinity: none),
     // and that degenerate quadruple (zeros: none in this piece).

@@ -426,17 +426,12 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     VI laneBit;
     for (int t = 0; t < L; ++t) laneBit[t] = 1 << t;
 
-    auto prove = [&](int l, float tau) __attribute__((always_inline)) {
-        ++skipped;
-        if (l == rules.consecutiveLast) return;
-        rowLower[l] = tau;
-        smallest = std::min(smallest, tau);
-    };
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little
     // more than the ball's bound). Spare lanes repeat the last quadruple.
     // (Room for two batches: a batch's lanes are added whole, then the
-    // first L are tested.)
+    // first L are tested.) Their lower bounds are in rowLower already, as
+    // if they were skipped; the few that are not are taken out again.
     struct Queue {
         std::int32_t last[2 * L];
         float tau[2 * L];
@@ -451,12 +446,12 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const LaneCoordinates P(chain, tight.last, L);
         const VI proven =
             tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
-        const std::uint32_t bits = bitsOf(proven);
-        for (int t = 0; t < count; ++t) {
-            if ((bits >> t) & 1u)
-                prove(tight.last[t], tight.tau[t]);
-            else
-                rest[restCount++] = tight.last[t];
+        const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
+        skipped += std::popcount(bits);
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
+            const int l = tight.last[__builtin_ctz(m)];
+            rowLower[l] = std::numeric_limits<float>::infinity();
+            rest[restCount++] = l;
         }
         tight.count -= count;
         for (int t = 0; t < tight.count; ++t) tight.last[t] = tight.last[L + t], tight.tau[t] = tight.tau[L + t];
@@ -476,13 +471,12 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
         if (groupFirst < 0 || b >= groupFirst + L) {
             groupFirst = b;
-            const int count = std::min(L, balls.count - b);
             VF cx, cy, cz, rho, ceilings;
-            for (int t = 0; t < L; ++t) {
-                const int c = b + (t < count ? t : 0);
-                cx[t] = balls.x[c], cy[t] = balls.y[c], cz[t] = balls.z[c], rho[t] = balls.radius[c];
-                ceilings[t] = balls.ceiling[c];
-            }
+            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
+            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
+            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
+            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
+            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
             groupTau = maxF(floor, ceilings);
             VI whole;
             groupNeed = volumeNeeded(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), rc, groupTau, rules.chain,
@@ -490,7 +484,6 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             groupWhole = bitsOf(whole);
         }
         const int g = b - groupFirst;
-        const float tau = groupTau[g];
         std::uint32_t proven = real;
         if ((groupWhole >> g) & 1u) {
             groupSkipped += to - from + 1;
@@ -503,15 +496,18 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             proven &= bitsOf(magnitude(dot) > groupNeed[g]);
         }
         skipped += std::popcount(proven);
-        std::uint32_t counted = proven;
+        // Every real lane's own threshold bounds its radius from below, if it
+        // is skipped (those the tight certificate cannot prove are taken out
+        // again; the row's least bound may keep theirs, which only lowers it).
+        VF ceilings;
+        __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+        const VF own = maxF(floor, ceilings);
+        std::uint32_t counted = real;
         if (rules.consecutiveLast >= l0 && rules.consecutiveLast < l0 + L) counted &= ~(1u << (rules.consecutiveLast - l0));
-        const VF v = ((VI{} + int(counted)) & laneBit) != 0 ? broadcast(tau) : inf;
+        const VF v = ((VI{} + int(counted)) & laneBit) != 0 ? own : inf;
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
         least = minF(least, v);
         if (const std::uint32_t left = real & ~proven) {
-            VF ceilings;
-            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-            const VF own = maxF(floor, ceilings);
             const VI lasts = laneIndex + l0;
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
             // Packed without a branch per lane.

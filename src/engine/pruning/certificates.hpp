@@ -87,7 +87,7 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 
 // Balls that hold the atoms of blocks of consecutive positions: block b
 // holds positions b * size + 1 to (b + 1) * size, the last block what is
-// left of the chain.
+// left of the chain. The arrays reach MAXLANES entries past the last block.
 struct BlockBalls {
     int size = 0, count = 0;
     const float* x = nullptr;       // centres

@@ -78,6 +78,12 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     }
     p.blockSize = blockSize;
     for (int first = 1; first <= n; first += blockSize) addBall(p, atoms, first, std::min(blockSize, n - first + 1));
+    p.ballCount = static_cast<int>(p.blockX.size());
+    // Whole vectors of balls are read past the last one: copies of it.
+    for (int t = 0; t < MAXLANES; ++t) {
+        p.blockX.push_back(p.blockX.back()), p.blockY.push_back(p.blockY.back()), p.blockZ.push_back(p.blockZ.back());
+        p.blockRadius.push_back(p.blockRadius.back()), p.blockCeiling.push_back(p.blockCeiling.back());
+    }
     return p;
 }
 

@@ -23,11 +23,11 @@ struct SpherePruning {
     ChainLimits chain;
     // Balls around blocks of `blockSize` consecutive atoms (the last one
     // what is left), one per batch of last atoms of the sweep.
-    int blockSize = 0;
-    std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;
+    int blockSize = 0, ballCount = 0;
+    std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;  // padded past ballCount
 
     BlockBalls blocks() const {
-        return {blockSize,          int(blockX.size()),  blockX.data(), blockY.data(), blockZ.data(),
+        return {blockSize,          ballCount,  blockX.data(), blockY.data(), blockZ.data(),
                 blockRadius.data(), blockCeiling.data()};
     }
 };

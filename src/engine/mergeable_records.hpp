@@ -24,17 +24,28 @@ struct MemoryLists {
     int natoms = 0, memory = 0;
     std::vector<float> radii;
     std::vector<std::int32_t> combos;
+    // Each list's last entry, side by side: most radii offered are turned
+    // away by it, and one small array stays in the nearest cache.
+    std::vector<float> lastEntry;
 
     MemoryLists(int n, int m)
         : natoms(n), memory(m), radii(static_cast<std::size_t>(n) * m, 0.0f),
-          combos(static_cast<std::size_t>(n) * m * WIDTH, 0) {}
+          combos(static_cast<std::size_t>(n) * m * WIDTH, 0), lastEntry(n, 0.0f) {}
 
     // Exactly the insertion of the plain sweep; a radius not below a full
     // list's last entry is turned away at once.
     void offer(int atom, float R, const std::int32_t* combination) {
+        const float lastR = lastEntry[atom - 1];
+        if (lastR != 0.0f && !(R < lastR)) return;
         float* r = &radii[static_cast<std::size_t>(atom - 1) * memory];
-        if (r[memory - 1] != 0.0f && !(R < r[memory - 1])) return;
         memoryInsert<WIDTH>(r, &combos[static_cast<std::size_t>(atom - 1) * memory * WIDTH], memory, R, combination);
+        lastEntry[atom - 1] = r[memory - 1];
+    }
+
+    // After the lists were replaced whole (as read from elsewhere).
+    void refreshLastEntries() {
+        lastEntry.assign(natoms, 0.0f);
+        for (int a = 0; a < natoms && memory > 0; ++a) lastEntry[a] = radii[static_cast<std::size_t>(a) * memory + memory - 1];
     }
 
     // Appends the later piece: a stable merge of two ascending lists.
@@ -60,6 +71,7 @@ struct MemoryLists {
                 std::copy_n(src, WIDTH, &c[static_cast<std::size_t>(p) * WIDTH]);
             }
             std::copy(r.begin(), r.end(), &radii[static_cast<std::size_t>(a) * memory]);
+            if (memory > 0) lastEntry[a] = r[memory - 1];
             std::copy(c.begin(), c.end(), &combos[static_cast<std::size_t>(a) * memory * WIDTH]);
         }
     }

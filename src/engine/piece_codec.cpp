@@ -73,6 +73,7 @@ template <int W>
 void readRecords(Reader& r, PieceRecords<W>& p, int n, int memory) {
     r.array(p.memory.radii, std::int64_t(n) * memory);
     r.array(p.memory.combos, std::int64_t(n) * memory * W);
+    p.memory.refreshLastEntries();
     r.value(p.tally.counts);
     r.array(p.tally.kept);
     r.value(p.irregular);

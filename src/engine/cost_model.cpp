@@ -14,15 +14,15 @@ double expectedSeconds(int atoms, Fit fit, const Options& options) {
     const double combinations = double(combinationsOf(atoms, fit));
     if (options.engine == Engine::Plain) return 2 * combinations * (fit == Fit::Circles ? 6e-8 : 1.5e-7);
     // Core-seconds per combination of the fast engine, measured on chains of
-    // 300 to 1000 atoms (spheres with pruning).
-    const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? 8.6e-9 : 6e-8);
+    // 500 to 2000 atoms (spheres with pruning).
+    const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? 4.0e-9 : 6e-8);
     return combinations * perCombination / engine::workerThreads(options.threads);
 }
 
 double expectedMemory(int atoms, Fit fit, const Options& options) {
     const double n = atoms, memory = analysis::memoryFor(atoms);
     const int width = fit == Fit::Circles ? 3 : 4;
-    const double lists = n * memory * 4.0 * (1 + width);       // memory lists: radii and combinations
+    const double lists = n * memory * 4.0 * (1 + width) + n * 4.0;  // memory lists: radii, combinations, last entries
     const double minima = n * (4.0 + 4.0 * width + 1) * (fit == Fit::Circles ? 2 : 1);
     const double sphereExtras = fit == Fit::Spheres ? n * (4.0 + 16.0) : 0;  // skipped bounds, last degenerate
     const double piece = lists + minima + sphereExtras;

@@ -58,7 +58,8 @@ struct Sweeps {
         log.degenerate = o.degenerate;
         skipped = o.skipped;
         skippedByBlock = o.groupSkipped;
-        notes = {o.repairedAtoms, o.repairedCombinations, o.prunedSweepFailed};
+        notes = {o.repairedAtoms, o.repairedCombinations, o.prunedSweepFailed,
+                 static_cast<std::int64_t>(o.tally.kept.size())};
     }
 
     // The histogram of the statistics run from the first run's counts, where
@@ -68,7 +69,7 @@ struct Sweeps {
         if (o.plan.mode != engine::HistogramPlan::Bounded || o.keptOverflow || thickness > o.plan.thickness)
             return false;
         histogram = o.tally.counts;
-        for (float R : o.tally.kept) ++(*histogram)[analysis::histogramBin(R, thickness) - 1];
+        o.tally.kept.forEach([&](float R) { ++(*histogram)[analysis::histogramBin(R, thickness) - 1]; });
         return true;
     }
 };

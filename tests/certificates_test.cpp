@@ -305,7 +305,7 @@ TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     EXPECT_EQ(a.nonlocalCombination, b.nonlocalCombination);
     EXPECT_EQ(a.localRadius, b.localRadius);
     EXPECT_EQ(pruned.tally.counts, full.tally.counts);
-    std::vector<float> keptA = pruned.tally.kept, keptB = full.tally.kept;
+    std::vector<float> keptA = pruned.tally.kept.all(), keptB = full.tally.kept.all();
     std::sort(keptA.begin(), keptA.end());
     std::sort(keptB.begin(), keptB.end());
     EXPECT_EQ(keptA, keptB);

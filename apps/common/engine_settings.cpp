@@ -39,6 +39,9 @@ void printEngineStatistics(const varnholt::Result& r) {
         std::fprintf(stderr, "varnholt: non-local minima of %d atoms computed again (%lld combinations)\n",
                      r.engineNotes.repairedAtoms, static_cast<long long>(r.engineNotes.repairedCombinations));
     if (r.engineNotes.prunedSweepRepeated) std::fprintf(stderr, "varnholt: the pruned sweep was repeated in full\n");
+    if (r.engineNotes.keptRadii > 0)
+        std::fprintf(stderr, "varnholt: %lld radii kept aside until the thickness was known\n",
+                     static_cast<long long>(r.engineNotes.keptRadii));
 }
 
 }  // namespace common

@@ -71,6 +71,7 @@ struct EngineNotes {
     int repairedAtoms = 0;                     // non-local minima computed again after pruning
     std::int64_t repairedCombinations = 0;
     bool prunedSweepRepeated = false;          // a pruned sweep could not be shown sound and ran again in full
+    std::int64_t keptRadii = 0;                // radii kept aside until the thickness was known
 };
 
 // Positions are 1-based everywhere; per-atom arrays have one element per

@@ -48,9 +48,58 @@ struct HistogramPlan {
 // Kept radii are capped; past the cap the histogram needs a sweep of its own.
 inline constexpr std::int64_t KEPTRADIICAP = 64 * 1024 * 1024;
 
+// Radii kept aside, in blocks of a fixed size: appended in place and merged
+// by moving whole blocks, so that their memory is about the radii themselves
+// (one long array would double as it grows, and be copied at each merge).
+class KeptRadii {
+public:
+    static constexpr std::size_t BLOCK = 16384;
+
+    void push_back(float R) {
+        if (blocks_.empty() || blocks_.back().size() == BLOCK) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(BLOCK);
+        }
+        blocks_.back().push_back(R);
+        ++count_;
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // The later radii after these; a part-filled last block keeps only its radii.
+    void append(KeptRadii& later) {
+        if (!later.blocks_.empty()) later.blocks_.back().shrink_to_fit();
+        for (std::vector<float>& b : later.blocks_) blocks_.push_back(std::move(b));
+        count_ += later.count_;
+        later.blocks_.clear();
+        later.count_ = 0;
+    }
+
+    template <class F>
+    void forEach(F f) const {
+        for (const std::vector<float>& b : blocks_)
+            for (float R : b) f(R);
+    }
+    std::vector<float> all() const {
+        std::vector<float> out;
+        out.reserve(count_);
+        forEach([&](float R) { out.push_back(R); });
+        return out;
+    }
+    void assign(const std::vector<float>& radii) {
+        blocks_.clear();
+        count_ = 0;
+        for (float R : radii) push_back(R);
+    }
+
+private:
+    std::vector<std::vector<float>> blocks_;
+    std::size_t count_ = 0;
+};
+
 struct HistogramTally {
     Histogram counts{};
-    std::vector<float> kept;
+    KeptRadii kept;
 
     void count(const HistogramPlan& plan, float R, std::atomic<std::int64_t>& keptTotal) {
         if (R >= plan.lastBinFrom) {
@@ -68,8 +117,7 @@ struct HistogramTally {
 
     void mergeLater(HistogramTally& later) {
         for (int b = 0; b < 200; ++b) counts[b] += later.counts[b];
-        kept.insert(kept.end(), later.kept.begin(), later.kept.end());
-        std::vector<float>().swap(later.kept);
+        kept.append(later.kept);
     }
 };
 

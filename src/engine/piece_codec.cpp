@@ -63,7 +63,7 @@ void writeRecords(Writer& w, const PieceRecords<W>& p) {
     w.array(p.memory.radii);
     w.array(p.memory.combos);
     w.value(p.tally.counts);
-    w.array(p.tally.kept);
+    w.array(p.tally.kept.all());
     w.value(p.irregular);
     w.value(p.keptOverflow);
     w.value(p.degenerate);
@@ -75,7 +75,9 @@ void readRecords(Reader& r, PieceRecords<W>& p, int n, int memory) {
     r.array(p.memory.combos, std::int64_t(n) * memory * W);
     p.memory.refreshLastEntries();
     r.value(p.tally.counts);
-    r.array(p.tally.kept);
+    std::vector<float> kept;
+    r.array(kept);
+    p.tally.kept.assign(kept);
     r.value(p.irregular);
     r.value(p.keptOverflow);
     r.value(p.degenerate);

@@ -159,10 +159,14 @@ TEST_P(SphereBounds, NoProofBeyondTheChainLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, SphereBounds,
-                         ::testing::Combine(::testing::Values(Certificate::Quick, Certificate::Tight),
+                         ::testing::Combine(::testing::Values(Certificate::Quick, Certificate::Tight,
+                                                              Certificate::ExactZ),
                                             ::testing::ValuesIn(varnholt::kernelSets())),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Certificate::Quick ? "Quick" : "Tight") +
+                             const Certificate c = std::get<0>(info.param);
+                             return std::string(c == Certificate::Quick   ? "Quick"
+                                                : c == Certificate::Tight ? "Tight"
+                                                                          : "ExactZ") +
                                     "_" + std::get<1>(info.param);
                          });
 

@@ -3,94 +3,24 @@
 
 #include "analysis/circle_radius.hpp"  // for squaredDistance
 #include "engine/kernels/isa_kernels.hpp"
+#include "engine/kernels/exact_lanes.hpp"
 #include "engine/kernels/lanes.hpp"
 
 namespace varnholt::engine::VARNHOLT_ISA {
 
 using namespace lanes;
 
-namespace {
-
-// Elimination with scaled partial pivoting of L matrices side by side. Rows
-// are exchanged in place where the plain version permutes its row order:
-// the pivot searches then meet the rows in the same order, the same ratios
-// win, and the parity of the exchanges is the sign of the row order.
-// Quotients and products of two floats are formed in float: the correctly
-// rounded double result rounded to float is the correctly rounded float result.
-template <int N>
-[[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
-    VF S[N];
-    for (int r = 0; r < N; ++r) {
-        VF s = VF{};
-        for (int c = 0; c < N; ++c) {
-            VF m = magnitude(W[r][c]);
-            s = m >= s ? m : s;  // a NaN never replaces the scale
-        }
-        S[r] = s;
-    }
-    VI dead = VI{}, odd = VI{};
-    for (int k = 0; k < N - 1; ++k) {
-        VF rmax = VF{};
-        VF pivot = broadcast(-1.0f);  // as floats: integer vector compares trip this compiler
-        for (int i = k; i < N; ++i) {
-            VF ratio = magnitude(W[i][k]) / S[i];
-            VI wins = MASK(ratio > rmax);
-            rmax = wins ? ratio : rmax;
-            pivot = wins ? broadcast(float(i)) : pivot;
-        }
-        dead |= MASK(pivot < VF{});
-        for (int i = k + 1; i < N; ++i) {
-            VI swap = MASK(pivot == broadcast(float(i)));
-            for (int c = k; c < N; ++c) {
-                VF a = W[k][c], b = W[i][c];
-                W[k][c] = swap ? b : a;
-                W[i][c] = swap ? a : b;
-            }
-            VF a = S[k], b = S[i];
-            S[k] = swap ? b : a;
-            S[i] = swap ? a : b;
-            odd ^= swap;
-        }
-        for (int i = k + 1; i < N; ++i) {
-            VD f = widen(W[i][k] / W[k][k]);
-            for (int c = k + 1; c < N; ++c) W[i][c] = narrow(widen(W[i][c]) - f * widen(W[k][c]));
-        }
-    }
-    VF d = broadcast(1.0f);
-    for (int i = 0; i < N; ++i) d = d * W[i][i];
-    VF sign = odd ? broadcast(-1.0f) : broadcast(1.0f);
-    return dead ? VF{} : sign * d;
-}
-
-// |P - Q|^2 as squaredDistance forms it (double terms, float running sum), lane by lane.
-[[gnu::always_inline]] inline VF distanceBetween(const LaneCoordinates& P, const LaneCoordinates& Q) {
-    VD d0 = widen(P.x) - widen(Q.x), d1 = widen(P.y) - widen(Q.y), d2 = widen(P.z) - widen(Q.z);
-    VF sum = VF{};
-    sum = narrow(widen(sum) + d0 * d0);
-    sum = narrow(widen(sum) + d1 * d1);
-    sum = narrow(widen(sum) + d2 * d2);
-    return sum;
-}
-
-}  // namespace
-
 void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
                    std::int32_t* degenerate) {
     const LaneCoordinates A(chain, quadruples.atom[0], count), B(chain, quadruples.atom[1], count),
         C(chain, quadruples.atom[2], count), P(chain, quadruples.atom[3], count);
-    const VF dAB = distanceBetween(A, B), dAC = distanceBetween(A, C), dBC = distanceBetween(B, C);
-    const VF dA = distanceBetween(A, P), dB = distanceBetween(B, P), dC = distanceBetween(C, P);
+    const QuadrupleDistances d(A, B, C, P);
     const VF zero = VF{}, one = broadcast(1.0f);
 
-    VF sqdist[4][4] = {{zero, dAB, dAC, dA}, {dAB, zero, dBC, dB}, {dAC, dBC, zero, dC}, {dA, dB, dC, zero}};
-    VF Z[5][5] = {{zero, dAB, dAC, dA, one},
-                  {dAB, zero, dBC, dB, one},
-                  {dAC, dBC, zero, dC, one},
-                  {dA, dB, dC, zero, one},
-                  {one, one, one, one, zero}};
+    VF sqdist[4][4] = {{zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}};
     VF coplanar[4][4] = {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}};
     const VF detSquared = determinants(sqdist);
-    const VF detZ = determinants(Z);
+    const VF detZ = zDeterminants(d);
     const VF detCoplanar = determinants(coplanar);
     const VF radiusSquared = detZ == VF{} ? broadcast(-1.0f) : narrow(-(widen(detSquared) / (widen(detZ) * 2.0)));
     const VI none = MASK(radiusSquared < VF{}) | MASK(detCoplanar == VF{});

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/kernels/exact_lanes.hpp"
 #include "engine/kernels/isa_kernels.hpp"
 #include "engine/kernels/lanes.hpp"
 
@@ -338,56 +339,113 @@ const FloatBounds F;
 // most eta 4 (S_x + S_y + S_z) sum a_j, a bound that does not grow with the
 // cube of the coordinates as Hadamard's does: chains far from the origin
 // stay certifiable.
+// What the tight certificate bounds per lane besides Z: SQDIST by its
+// closed form, the face areas, and COPLANAR's error.
+struct TightParts {
+    VF p, q, r;                // products of opposite squared edges
+    VF sqLow, sqHigh, sqBelow; // |det SQDIST| from below (closed form) and above; sqBelow also by the longest edge
+    VF deltaSQ;                // the relative error of computed det SQDIST
+    VF a1, a2, a3;             // face areas from above (a4: the row's face)
+    float a4;
+    VF errC;                   // COPLANAR's determinant error
+};
+
+[[gnu::always_inline]] inline TightParts tightParts(const LaneBasics& b, const RowConstants& rc, VF px, VF py, VF pz) {
+    TightParts t;
+    const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
+    t.p = rc.dAB * b.dC, t.q = rc.dAC * b.dB, t.r = rc.dBC * b.dA;
+    const VF e = (t.p - t.q) - t.r, s = (t.p + t.q + t.r) * (1 + 4 * u);
+    const VF closed = magnitude(e * e - 4.0f * t.q * t.r), closedError = 128 * u * s * s;
+    t.sqLow = (closed - closedError) * (1 - 2 * u), t.sqHigh = (closed + closedError) * (1 + 2 * u);
+    t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmax / 4
+    t.deltaSQ =
+        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) / maxF(t.sqBelow, tiny) * (1 + 4 * u)) * (1 + 2 * u);
+    t.a1 = areaAbove(b.dB, b.dC, rc.dBC), t.a2 = areaAbove(b.dA, b.dC, rc.dAC), t.a3 = areaAbove(b.dA, b.dB, rc.dAB);
+    t.a4 = rc.nLength * (0.5f * (1 + 2 * u));
+    const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
+             sz = maxF(VF{} + rc.fz, magnitude(pz));
+    const VF scaleC = sx * sy * sz * (1 + 8 * u);
+    t.errC = minF(F.betaC * scaleC,
+                  F.etaC * 4.0f * (sx + sy + sz) * (t.a1 + t.a2 + t.a3 + t.a4) * (1 + 8 * u) + F.secondC * scaleC);
+    return t;
+}
+
 [[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
                                            VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
-    const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
-    const VF e = (p - q) - r, s = (p + q + r) * (1 + 4 * u);
-    const VF closed = magnitude(e * e - 4.0f * q * r), closedError = 128 * u * s * s;
-    const VF sqLow = (closed - closedError) * (1 - 2 * u), sqHigh = (closed + closedError) * (1 + 2 * u);
-
-    const VF a1 = areaAbove(b.dB, b.dC, rc.dBC), a2 = areaAbove(b.dA, b.dC, rc.dAC);
-    const VF a3 = areaAbove(b.dA, b.dB, rc.dAB);
-    const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
+    const TightParts t = tightParts(b, rc, px, py, pz);
+    const VF a1 = t.a1, a2 = t.a2, a3 = t.a3;
+    const float a4 = t.a4;
     const VF cInv = (1.0f / (minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u))) * (1 + 2 * u);
-    const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
+    const VF VR = maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u));
     const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
                            96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
                                          (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
-                           sqHigh * cInv) *
+                           t.sqHigh * cInv) *
                           (1 + 16 * u);
     const VF errorZ = minF(F.betaZ * b.prodZ, F.etaZ * firstOrder + F.secondZ * b.prodZ) * (1 + 4 * u);
     // det Z = 8 (6V)^2; a W of zero makes deltaZ infinite.
     const VF deltaZ = (F.g5 + (1 + F.g5) * errorZ / (8.0f * b.W) * (1 + 4 * u)) * (1 + 2 * u);
-
-    const VF sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), sqLow);  // 16 R^2 (6V)^2, R^2 >= dmax / 4
-    const VF deltaSQ =
-        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) / maxF(sqBelow, tiny) * (1 + 4 * u)) * (1 + 2 * u);
 
     // The radius: R^2 at least R2low; computed, at least
     // R^2 (1 - deltaSQ) / (1 + deltaZ) less roundings (k). Clamped where
     // the other conditions fail anyway, so that no product is 0 * infinity.
     const VF sixVhigh = (magnitude(b.dot) + b.dotError) * (1 + 4 * u);
     const VF R2low = minF(maxF(b.dmaxLow * 0.25f,
-                               sqLow / maxF(16.0f * sixVhigh * sixVhigh * (1 + 4 * u), tiny) * (1 - 2 * u)),
+                               t.sqLow / maxF(16.0f * sixVhigh * sixVhigh * (1 + 4 * u), tiny) * (1 - 2 * u)),
                           broadcast(1e30f));
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const VF tau = clampedThreshold(threshold);
     const VF two = broadcast(2.0f);
-    const VF gainPlus = k * R2low * (1.0f - minF(deltaSQ, two)),
+    const VF gainPlus = k * R2low * (1.0f - minF(t.deltaSQ, two)),
              gainMinus = tau * tau * (1.0f + minF(deltaZ, two)) * (1 + 8 * u);
 
     VF slack = minF(thresholdSlack(threshold), b.W);
-    slack = minF(sqBelow, slack);
+    slack = minF(t.sqBelow, slack);
     slack = minF(0.9f * safe - deltaZ, slack);
-    slack = minF(0.9f * safe - deltaSQ, slack);
-    const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
-             sz = maxF(VF{} + rc.fz, magnitude(pz));
-    const VF scaleC = sx * sy * sz * (1 + 8 * u);
-    const VF errC = minF(F.betaC * scaleC, F.etaC * 4.0f * (sx + sy + sz) * (a1 + a2 + a3 + a4) * (1 + 8 * u) +
-                                               F.secondC * scaleC);
-    slack = minF(safe * 0.9f * b.sixVlow - errC, slack);
+    slack = minF(0.9f * safe - t.deltaSQ, slack);
+    slack = minF(safe * 0.9f * b.sixVlow - t.errC, slack);
     return minF(gainPlus - gainMinus, slack);
+}
+
+// For the lanes the tight certificate leaves (mostly flat ones with a large
+// radius, where Z's error bound is what fails): det Z as the computation
+// itself forms it (the same floats, the same operations), so that its
+// rounding needs no bound. A tetrahedron's squared-distance matrix has one
+// positive eigenvalue and three negative ones, so det SQDIST < 0; computed
+// within a relative deltaSQ < 1 it keeps that sign, and with det Z computed
+// positive and COPLANAR's determinant proven non-zero as in the tight
+// certificate, the computed squared radius -det SQDIST / (2 det Z) is
+// positive and at least |det SQDIST| (1 - deltaSQ) / (2 det Z) less a few
+// roundings (the quotient in double, then the rounding to float and the
+// square root in float: k covers them).
+[[gnu::always_inline]] inline VF exactZSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
+                                            VF pz, VF detZ) {
+    const TightParts t = tightParts(b, rc, px, py, pz);
+    const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const VF tau = clampedThreshold(threshold);
+    const VF gainPlus = k * t.sqBelow * (1.0f - minF(t.deltaSQ, broadcast(2.0f))),
+             gainMinus = 2.0f * detZ * tau * tau * (1 + 8 * u);
+    VF slack = minF(thresholdSlack(threshold), b.W);
+    slack = minF(t.sqBelow, slack);
+    slack = minF(0.9f * safe - t.deltaSQ, slack);
+    slack = minF(safe * 0.9f * b.sixVlow - t.errC, slack);
+    slack = minF(gainPlus - gainMinus, slack);
+    // And finite: a squared radius that overflows would be no radius the
+    // records take as they take the others.
+    slack = minF(2e37f * detZ - t.sqHigh * (1.0f + minF(t.deltaSQ, broadcast(2.0f))) * (1 + 8 * u), slack);
+    return detZ > VF{} ? slack : broadcast(-1.0f);
+}
+
+// The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits. Kept out
+// of line: the elimination needs the registers to itself.
+[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const Vector3& C,
+                                               const RowConstants& rc, const ChainColumns& chain,
+                                               const std::int32_t* lasts, VF tau, float diagonal) {
+    const LaneCoordinates P(chain, lasts, L);
+    const VF detZ = zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
+    return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z, detZ) >
+                  VF{});
 }
 
 }  // namespace
@@ -406,8 +464,16 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     __builtin_memcpy(&tau, threshold, sizeof tau);
     const RowConstants rc(A, B, C);
     const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z, limits.diagonal);
-    const VF slack = certificate == Certificate::Quick ? quickSlack(basics, tau, limits)
-                                                       : tightSlack(basics, rc, tau, P.x, P.y, P.z);
+    VF slack;
+    if (certificate == Certificate::Quick) {
+        slack = quickSlack(basics, tau, limits);
+    } else if (certificate == Certificate::Tight) {
+        slack = tightSlack(basics, rc, tau, P.x, P.y, P.z);
+    } else {
+        const VF detZ =
+            zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
+        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, detZ);
+    }
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
@@ -436,25 +502,50 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         std::int32_t last[2 * L];
         float tau[2 * L];
         int count = 0;
-    } tight;
-    auto proveTight = [&]() __attribute__((always_inline)) {
-        const int count = std::min(tight.count, L);
-        if (count == 0) return;
-        for (int t = count; t < L; ++t) tight.last[t] = tight.last[count - 1], tight.tau[t] = tight.tau[count - 1];
+        // The first L (spare lanes repeating the last), and their thresholds.
+        int take(VF& tauLanes) {
+            const int n = std::min(count, L);
+            for (int t = n; t < L; ++t) last[t] = last[n - 1], tau[t] = tau[n - 1];
+            __builtin_memcpy(&tauLanes, tau, sizeof tauLanes);
+            return n;
+        }
+        void drop(int n) {
+            count -= n;
+            for (int t = 0; t < count; ++t) last[t] = last[L + t], tau[t] = tau[L + t];
+        }
+    } tight, exact;
+    // What the tight certificate leaves: det Z computed as the radius
+    // computation forms it; the rest is computed.
+    auto proveExact = [&]() __attribute__((always_inline)) {
+        if (exact.count == 0) return;
         VF tau;
-        __builtin_memcpy(&tau, tight.tau, sizeof tau);
+        const int count = exact.take(tau);
+        const std::uint32_t taken = (1u << count) - 1,
+                            bits = provenByExactZ(A, B, C, rc, chain, exact.last, tau, rules.chain.diagonal) & taken;
+        skipped += std::popcount(bits);
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
+            const int l = exact.last[__builtin_ctz(m)];
+            rowLower[l] = std::numeric_limits<float>::infinity();
+            rest[restCount++] = l;
+        }
+        exact.drop(count);
+    };
+    auto proveTight = [&]() __attribute__((always_inline)) {
+        if (tight.count == 0) return;
+        VF tau;
+        const int count = tight.take(tau);
         const LaneCoordinates P(chain, tight.last, L);
         const VI proven =
             tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
-            const int l = tight.last[__builtin_ctz(m)];
-            rowLower[l] = std::numeric_limits<float>::infinity();
-            rest[restCount++] = l;
+            const int t = __builtin_ctz(m);
+            exact.last[exact.count] = tight.last[t], exact.tau[exact.count] = tight.tau[t];
+            ++exact.count;
         }
-        tight.count -= count;
-        for (int t = 0; t < tight.count; ++t) tight.last[t] = tight.last[L + t], tight.tau[t] = tight.tau[L + t];
+        tight.drop(count);
+        if (exact.count >= L) proveExact();
     };
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
@@ -526,7 +617,13 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             if (tight.count >= L) proveTight();
         }
     }
-    proveTight();
+    while (tight.count > 0) proveTight();
+    // A batch less than half full costs more than computing its lanes.
+    while (exact.count >= (L + 1) / 2) proveExact();
+    for (int t = 0; t < exact.count; ++t) {
+        rowLower[exact.last[t]] = std::numeric_limits<float>::infinity();
+        rest[restCount++] = exact.last[t];
+    }
     for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
     rowMin = smallest;
     return skipped;

@@ -61,7 +61,9 @@ namespace varnholt::engine {
 
 using analysis::Vector3;
 
-enum class Certificate { Quick, Tight };
+// Quick: Hadamard's bounds; Tight: the cofactors' closed forms; ExactZ: det Z
+// as the computation forms it, with the tight bounds of SQDIST and COPLANAR.
+enum class Certificate { Quick, Tight, ExactZ };
 
 // What a whole chain (positions 1 to count) allows the certificates: they
 // hold only where every coordinate is below 1e6 A and every squared distance
@@ -113,7 +115,9 @@ struct SkipRules {
 // lanes) is decided first by the ball around it: the volume the quick
 // certificate needs there, which the whole ball may already exceed (a group
 // proof) or else each lane's own volume; what that leaves goes to the tight
-// certificate one by one. rest[0 .. restCount) receives the last atoms not
+// certificate one by one, and what that leaves to det Z formed as the
+// computation forms it (where at least half a batch of the row waits for
+// it). rest[0 .. restCount) receives the last atoms not
 // skipped, in increasing order (room for last - firstLast + 1). For every
 // skipped non-consecutive one, rowLower[l] and rowMin take a lower bound of
 // its radius; rowLower[l] is infinity for every other l of those batches.

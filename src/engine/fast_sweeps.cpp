@@ -2,7 +2,6 @@
 #include "engine/fast_sweeps.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>

@@ -232,6 +232,20 @@ const FloatBounds F;
     return minF(safe * b.W * gain - (k * errSQ + tau4 * errZ), slack);
 }
 
+// Z's determinant error to first order through its cofactors (see
+// tightSlack), from the faces' areas a1..a4, the row scales, c_5 (cInv), a
+// bound of V R and one of |det SQDIST|; the terms with two or more error
+// rows by Hadamard.
+[[gnu::always_inline]] inline VF zFirstOrderError(const LaneBasics& b, VF a1, VF a2, VF a3, float a4, VF cInv, VF VR,
+                                                 VF sqHigh) {
+    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
+                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
+                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
+                           sqHigh * cInv) *
+                          (1 + 16 * u);
+    return F.etaZ * firstOrder + F.secondZ * b.prodZ;
+}
+
 // The first-order bound of Z's determinant error that the tight
 // certificate uses (see tightSlack), from the bounds that hold over a ball
 // of last atoms: every face's area at most half the product of two of its
@@ -251,12 +265,7 @@ const FloatBounds F;
     const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
     const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
     const VF sqHigh = 576.0f * VR * VR * (1 + 8 * u);
-    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
-                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
-                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
-                           sqHigh * cInv) *
-                          (1 + 16 * u);
-    return (F.etaZ * firstOrder + F.secondZ * b.prodZ) * (1 + 4 * u);
+    return zFirstOrderError(b, a1, a2, a3, a4, cInv, VR, sqHigh) * (1 + 4 * u);
 }
 
 // The quick certificate turned around for a ball of last atoms: every
@@ -374,16 +383,10 @@ struct TightParts {
                                            VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     const TightParts t = tightParts(b, rc, px, py, pz);
-    const VF a1 = t.a1, a2 = t.a2, a3 = t.a3;
-    const float a4 = t.a4;
     const VF cInv = (1.0f / (minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u))) * (1 + 2 * u);
     const VF VR = maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u));
-    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
-                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
-                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
-                           t.sqHigh * cInv) *
-                          (1 + 16 * u);
-    const VF errorZ = minF(F.betaZ * b.prodZ, F.etaZ * firstOrder + F.secondZ * b.prodZ) * (1 + 4 * u);
+    const VF errorZ =
+        minF(F.betaZ * b.prodZ, zFirstOrderError(b, t.a1, t.a2, t.a3, t.a4, cInv, VR, t.sqHigh)) * (1 + 4 * u);
     // det Z = 8 (6V)^2; a W of zero makes deltaZ infinite.
     const VF deltaZ = (F.g5 + (1 + F.g5) * errorZ / (8.0f * b.W) * (1 + 4 * u)) * (1 + 2 * u);
 
@@ -437,13 +440,19 @@ struct TightParts {
     return detZ > VF{} ? slack : broadcast(-1.0f);
 }
 
+// det Z of the quadruples (A, B, C, P) as the radius computation forms it.
+[[gnu::always_inline]] inline VF zDeterminantsOf(const Vector3& A, const Vector3& B, const Vector3& C,
+                                                const LaneCoordinates& P) {
+    return zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
+}
+
 // The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits. Kept out
 // of line: the elimination needs the registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const Vector3& C,
                                                const RowConstants& rc, const ChainColumns& chain,
                                                const std::int32_t* lasts, VF tau, float diagonal) {
     const LaneCoordinates P(chain, lasts, L);
-    const VF detZ = zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
+    const VF detZ = zDeterminantsOf(A, B, C, P);
     return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z, detZ) >
                   VF{});
 }
@@ -470,9 +479,7 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     } else if (certificate == Certificate::Tight) {
         slack = tightSlack(basics, rc, tau, P.x, P.y, P.z);
     } else {
-        const VF detZ =
-            zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
-        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, detZ);
+        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, zDeterminantsOf(A, B, C, P));
     }
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
@@ -486,7 +493,6 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     const RowConstants rc(A, B, C);
     const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
     const VF floor = broadcast(floorAll);
-    float smallest = rowMin;
     std::int64_t skipped = 0;
     VF least = inf;
     VI laneBit;
@@ -514,6 +520,11 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             for (int t = 0; t < count; ++t) last[t] = last[L + t], tau[t] = tau[L + t];
         }
     } tight, exact;
+    // A lane left to the full computation: no lower bound of a skipped one.
+    auto computeInFull = [&](int l) __attribute__((always_inline)) {
+        rowLower[l] = std::numeric_limits<float>::infinity();
+        rest[restCount++] = l;
+    };
     // What the tight certificate leaves: det Z computed as the radius
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
@@ -523,11 +534,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const std::uint32_t taken = (1u << count) - 1,
                             bits = provenByExactZ(A, B, C, rc, chain, exact.last, tau, rules.chain.diagonal) & taken;
         skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
-            const int l = exact.last[__builtin_ctz(m)];
-            rowLower[l] = std::numeric_limits<float>::infinity();
-            rest[restCount++] = l;
-        }
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) computeInFull(exact.last[__builtin_ctz(m)]);
         exact.drop(count);
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
@@ -553,7 +560,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
     int groupFirst = -1;
-    VF groupNeed = inf, groupTau = inf;
+    VF groupNeed = inf;
     std::uint32_t groupWhole = 0;
 
     for (int b = (firstLast - 1) / L, lastBatch = (last - 1) / L; b <= lastBatch; ++b) {
@@ -568,10 +575,9 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             __builtin_memcpy(&cz, balls.z + b, sizeof cz);
             __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
             __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-            groupTau = maxF(floor, ceilings);
             VI whole;
-            groupNeed = volumeNeeded(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), rc, groupTau, rules.chain,
-                                     whole);
+            groupNeed = volumeNeeded(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), rc, maxF(floor, ceilings),
+                                     rules.chain, whole);
             groupWhole = bitsOf(whole);
         }
         const int g = b - groupFirst;
@@ -620,12 +626,8 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     while (tight.count > 0) proveTight();
     // A batch less than half full costs more than computing its lanes.
     while (exact.count >= (L + 1) / 2) proveExact();
-    for (int t = 0; t < exact.count; ++t) {
-        rowLower[exact.last[t]] = std::numeric_limits<float>::infinity();
-        rest[restCount++] = exact.last[t];
-    }
-    for (int t = 0; t < L; ++t) smallest = std::min(smallest, least[t]);
-    rowMin = smallest;
+    for (int t = 0; t < exact.count; ++t) computeInFull(exact.last[t]);
+    for (int t = 0; t < L; ++t) rowMin = std::min(rowMin, least[t]);
     return skipped;
 }
 

@@ -61,27 +61,35 @@ struct LaneCoordinates {
     // Every lane: the one point.
     explicit LaneCoordinates(const analysis::Vector3& point)
         : x(broadcast(point[0])), y(broadcast(point[1])), z(broadcast(point[2])) {}
-    // Lane t: the atom at position positions[t]; spare lanes repeat the last.
-    LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
+    // Lane t: the atom at position positions[t] (the masked gathers: their
+    // unmasked form reads an undefined source here).
+    LaneCoordinates(const ChainColumns& chain, VI positions) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
-        if (count == L) {  // (the masked gathers: their unmasked form reads an undefined source here)
-            const __m512i at = _mm512_sub_epi32(_mm512_loadu_si512(positions), _mm512_set1_epi32(1));
-            x = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.x, 4));
-            y = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.y, 4));
-            z = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.z, 4));
-            return;
-        }
+        const __m512i at = _mm512_sub_epi32(reinterpret_cast<__m512i>(positions), _mm512_set1_epi32(1));
+        x = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.x, 4));
+        y = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.y, 4));
+        z = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.z, 4));
 #elif defined(__AVX2__) && VARNHOLT_LANES == 8
-        if (count == L) {
-            const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(positions)),
-                                                _mm256_set1_epi32(1));
-            const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-            x = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.x, at, all, 4));
-            y = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.y, at, all, 4));
-            z = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.z, at, all, 4));
-            return;
+        const __m256i at = _mm256_sub_epi32(reinterpret_cast<__m256i>(positions), _mm256_set1_epi32(1));
+        const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        x = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.x, at, all, 4));
+        y = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.y, at, all, 4));
+        z = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.z, at, all, 4));
+#else
+        for (int t = 0; t < L; ++t) {
+            const int at = positions[t] - 1;
+            x[t] = chain.x[at], y[t] = chain.y[at], z[t] = chain.z[at];
         }
 #endif
+    }
+    // Lane t: the atom at position positions[t]; spare lanes repeat the last.
+    LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
+        if (count == L) {
+            VI all;
+            __builtin_memcpy(&all, positions, sizeof all);
+            *this = LaneCoordinates(chain, all);
+            return;
+        }
         for (int t = 0; t < L; ++t) {
             int u = positions[t < count ? t : count - 1] - 1;
             x[t] = chain.x[u], y[t] = chain.y[u], z[t] = chain.z[u];

@@ -450,8 +450,8 @@ struct TightParts {
 // of line: the elimination needs the registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const Vector3& C,
                                                const RowConstants& rc, const ChainColumns& chain,
-                                               const std::int32_t* lasts, VF tau, float diagonal) {
-    const LaneCoordinates P(chain, lasts, L);
+                                               VI lasts, VF tau, float diagonal) {
+    const LaneCoordinates P(chain, lasts);
     const VF detZ = zDeterminantsOf(A, B, C, P);
     return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z, detZ) >
                   VF{});
@@ -504,20 +504,44 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // (Room for two batches: a batch's lanes are added whole, then the
     // first L are tested.) Their lower bounds are in rowLower already, as
     // if they were skipped; the few that are not are taken out again.
+    // Lanes are taken and moved as whole vectors, and appended by a compress
+    // where the instruction set has one: no step branches on a count of lanes.
+    VI laneIndex;
+    for (int t = 0; t < L; ++t) laneIndex[t] = t;
     struct Queue {
         std::int32_t last[2 * L];
         float tau[2 * L];
         int count = 0;
-        // The first L (spare lanes repeating the last), and their thresholds.
-        int take(VF& tauLanes) {
-            const int n = std::min(count, L);
-            for (int t = n; t < L; ++t) last[t] = last[n - 1], tau[t] = tau[n - 1];
-            __builtin_memcpy(&tauLanes, tau, sizeof tauLanes);
-            return n;
+        // Appends the lanes set in `bits`, in order.
+        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+            const __m512i packedLasts = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lasts));
+            const __m512 packedTau = _mm512_maskz_compress_ps(bits, reinterpret_cast<__m512>(taus));
+            __builtin_memcpy(last + count, &packedLasts, sizeof packedLasts);
+            __builtin_memcpy(tau + count, &packedTau, sizeof packedTau);
+            count += std::popcount(bits);
+#else
+            for (std::uint32_t m = bits; m != 0; m &= m - 1) {
+                const int t = __builtin_ctz(m);
+                last[count] = lasts[t], tau[count] = taus[t];
+                ++count;
+            }
+#endif
         }
-        void drop(int n) {
+        // The first L and their thresholds (spare lanes repeat the last);
+        // returns how many are real and drops them from the queue.
+        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus) {
+            const int n = std::min(count, L);
+            __builtin_memcpy(&lasts, last, sizeof lasts);
+            __builtin_memcpy(&taus, tau, sizeof taus);
+            const VI spare = index >= n;
+            lasts = spare ? VI{} + last[n - 1] : lasts;
+            taus = spare ? VF{} + tau[n - 1] : taus;
+            // What is left (never more than L) moves to the front.
             count -= n;
-            for (int t = 0; t < count; ++t) last[t] = last[L + t], tau[t] = tau[L + t];
+            __builtin_memmove(last, last + n, sizeof(VI));
+            __builtin_memmove(tau, tau + n, sizeof(VF));
+            return n;
         }
     } tight, exact;
     // A lane left to the full computation: no lower bound of a skipped one.
@@ -529,33 +553,27 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
         if (exact.count == 0) return;
+        VI lasts;
         VF tau;
-        const int count = exact.take(tau);
+        const int count = exact.take(laneIndex, lasts, tau);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, C, rc, chain, exact.last, tau, rules.chain.diagonal) & taken;
+                            bits = provenByExactZ(A, B, C, rc, chain, lasts, tau, rules.chain.diagonal) & taken;
         skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) computeInFull(exact.last[__builtin_ctz(m)]);
-        exact.drop(count);
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) computeInFull(lasts[__builtin_ctz(m)]);
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
         if (tight.count == 0) return;
+        VI lasts;
         VF tau;
-        const int count = tight.take(tau);
-        const LaneCoordinates P(chain, tight.last, L);
+        const int count = tight.take(laneIndex, lasts, tau);
+        const LaneCoordinates P(chain, lasts);
         const VI proven =
             tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
-            const int t = __builtin_ctz(m);
-            exact.last[exact.count] = tight.last[t], exact.tau[exact.count] = tight.tau[t];
-            ++exact.count;
-        }
-        tight.drop(count);
+        exact.append(taken & ~bits, lasts, tau);
         if (exact.count >= L) proveExact();
     };
-    VI laneIndex;
-    for (int t = 0; t < L; ++t) laneIndex[t] = t;
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
@@ -605,21 +623,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         __builtin_memcpy(rowLower + l0, &v, sizeof v);
         least = minF(least, v);
         if (const std::uint32_t left = real & ~proven) {
-            const VI lasts = laneIndex + l0;
-#if defined(__AVX512F__) && VARNHOLT_LANES == 16
-            // Packed without a branch per lane.
-            const __m512i packedLasts = _mm512_maskz_compress_epi32(left, reinterpret_cast<__m512i>(lasts));
-            const __m512 packedTau = _mm512_maskz_compress_ps(left, reinterpret_cast<__m512>(own));
-            __builtin_memcpy(tight.last + tight.count, &packedLasts, sizeof packedLasts);
-            __builtin_memcpy(tight.tau + tight.count, &packedTau, sizeof packedTau);
-            tight.count += std::popcount(left);
-#else
-            for (std::uint32_t m = left; m != 0; m &= m - 1) {
-                const int t = __builtin_ctz(m);
-                tight.last[tight.count] = lasts[t], tight.tau[tight.count] = own[t];
-                ++tight.count;
-            }
-#endif
+            tight.append(left, laneIndex + l0, own);
             if (tight.count >= L) proveTight();
         }
     }

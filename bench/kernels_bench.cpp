@@ -54,17 +54,15 @@ void skipRows(benchmark::State& state, const char* set) {
     const int n = int(c.atoms.size());
     std::vector<std::int32_t> rest(n + 1);
     int restCount = 0;
-    std::vector<float> lower(n + 1 + engine::MAXLANES);
     std::int64_t quadruples = 0, grouped = 0;
     for (auto _ : state)
         for (const auto& [i, j, k] : c.rows) {
             const float rowCeiling = std::max({c.pruning.ceilingAbove[i - 1], c.pruning.ceilingAbove[j - 1],
                                                c.pruning.ceilingAbove[k - 1]});
-            const engine::SkipRules rules{c.pruning.lastBinFrom, rowCeiling, c.pruning.ceilingAbove.data(), 0,
+            const engine::SkipRules rules{c.pruning.lastBinFrom, rowCeiling, c.pruning.ceilingAbove.data(),
                                           c.pruning.chain, c.pruning.blocks()};
-            float least = 1e30f;
             kernels.sphereSkipRow(c.atoms[i - 1].coords, c.atoms[j - 1].coords, c.atoms[k - 1].coords, c.columns.view(),
-                                  k + 1, n, rules, rest.data(), restCount, lower.data(), least, grouped);
+                                  k + 1, n, rules, rest.data(), restCount, grouped);
             quadruples += n - k;
         }
     state.counters["ns/quadruple"] =

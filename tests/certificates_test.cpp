@@ -236,7 +236,6 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
             ASSERT_TRUE(p.enabled) << name;
             std::vector<std::int32_t> rest(n + 1);
             int restCount = 0;
-            std::vector<float> lower(n + 1 + MAXLANES);
             std::size_t q = 0;
             for (int i = 1; i <= n; ++i)
                 for (int j = i + 1; j <= n; ++j)
@@ -246,14 +245,10 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         const float rowCeiling =
                             std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
                         if (k == n || std::isinf(rowCeiling)) continue;
-                        const int consecutive = j == i + 1 && k == i + 2 ? i + 3 : 0;
-                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), consecutive, p.chain,
-                                              p.blocks()};
-                        float least = inf;
+                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), p.chain, p.blocks()};
                         const std::int64_t skipped =
                             kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                                  columns.view(), k + 1, n, rules, rest.data(), restCount, lower.data(), least,
-                                                  byBalls);
+                                                  columns.view(), k + 1, n, rules, rest.data(), restCount, byBalls);
                         ASSERT_TRUE(std::is_sorted(rest.begin(), rest.begin() + restCount));
                         ASSERT_EQ(skipped + restCount, n - k);
                         std::int64_t counted = 0;
@@ -264,19 +259,10 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                                 return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
                                        std::to_string(j) + " " + std::to_string(k) + " " + std::to_string(l);
                             };
-                            if (!skip) {
-                                EXPECT_EQ(lower[l], inf) << where();
-                                continue;
-                            }
+                            if (!skip) continue;
                             ++counted;
                             ASSERT_FALSE(s.degenerate) << where();
                             ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling, p.ceilingAbove[l - 1]})) << where();
-                            if (l == consecutive) {
-                                EXPECT_EQ(lower[l], inf) << where();
-                            } else {
-                                EXPECT_LE(lower[l], s.R) << where();
-                                EXPECT_LE(least, lower[l]) << where();
-                            }
                         }
                         ASSERT_EQ(skipped, counted);
                         skippedAll += skipped;

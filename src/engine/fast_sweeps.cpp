@@ -174,7 +174,8 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
         [&](int c) {
             SpherePiece piece(n, memory);
             WorkTally work(meter);
-            SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal);
+            SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
+                            pruning.leastCeilingFrom.data());
             std::vector<std::int32_t> rest(n + 1);
             int restCount = 0;
             std::int64_t groupSkipped = 0;
@@ -188,17 +189,14 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                             pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
                                                         pruning.ceilingAbove[k - 1]})
                                             : inf;
-                        SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove));
+                        SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove),
+                                                         std::max(pruning.lastBinFrom, rowCeilingAbove));
                         if (row.pruned) {
-                            const SkipRules rules{pruning.lastBinFrom,
-                                                  rowCeilingAbove,
-                                                  pruning.ceilingAbove.data(),
-                                                  j == i + 1 && k == i + 2 ? i + 3 : 0,
-                                                  pruning.chain,
-                                                  pruning.blocks()};
+                            const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
+                                                  pruning.chain, pruning.blocks()};
                             const std::int64_t skipped = kernels.sphereSkipRow(
                                 atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords, columns.view(), k + 1,
-                                n, rules, rest.data(), restCount, row.lower.data(), row.least, groupSkipped);
+                                n, rules, rest.data(), restCount, groupSkipped);
                             piece.tally.counts[199] += skipped;
                             piece.pruned += skipped;
                             for (int r = 0; r < restCount; ++r) rows.compute(row, rest[r]);

@@ -10,8 +10,9 @@
 
 namespace varnholt::engine {
 
-// into[t] = min(into[t], from[t]) for t < count (the arrays do not overlap).
-using LowerIntoKernel = void (*)(float* into, const float* from, int count);
+// into[t] = min(into[t], max(floor, ceilings[t])) for t < count (the arrays
+// do not overlap).
+using LowerIntoKernel = void (*)(float* into, const float* ceilings, float floor, int count);
 
 struct KernelSet {
     const char* name;  // "avx512", "avx2", "baseline"

@@ -21,8 +21,7 @@ public:
     struct Row {
         int i = 0, j = 0, k = 0;
         bool pruned = false;
-        float least = 0.0f;                // the smallest lower bound of its skipped quadruples
-        std::vector<float> lower;          // by last atom: that bound, or infinity
+        float floor = 0.0f;                // pruned: what every skipped quadruple's radius reaches
         std::vector<std::int32_t> lasts;   // the quadruples to compute, by last atom
         std::vector<float> R;
         std::vector<std::int32_t> degenerate;
@@ -30,22 +29,25 @@ public:
         bool closed = false;
     };
 
+    // For pruned rows: per position p (at p - 1) just above its atom's
+    // ceiling, and the least of those from p on.
     SphereRows(int n, ChainColumns chain, const KernelSet& kernels, const HistogramPlan& plan, SpherePiece& piece,
-               std::atomic<std::int64_t>& keptTotal)
-        : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal), slots_(RING) {
-        for (Row& row : slots_) row.lower.assign(n + 1 + MAXLANES, inf());
-    }
+               std::atomic<std::int64_t>& keptTotal, const float* ceilingAbove, const float* leastCeilingFrom)
+        : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal),
+          ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(RING) {}
 
-    // The next row; with no free slot, the batch in hand is computed first
-    // and every row before it taken.
-    Row& open(int i, int j, int k, bool pruned) {
+    // The next row (pruned: each quadruple (i, j, k, l) not computed is
+    // skipped, with a radius of at least max(floor, the ceiling of l)); with
+    // no free slot, the batch in hand is computed first and every row before
+    // it taken.
+    Row& open(int i, int j, int k, bool pruned, float floor) {
         if (used_ == RING) {
             computeBatch();
             takeCompleteRows();
         }
         Row& row = slots_[(head_ + used_) % RING];
         ++used_;
-        row.i = i, row.j = j, row.k = k, row.pruned = pruned, row.least = inf();
+        row.i = i, row.j = j, row.k = k, row.pruned = pruned, row.floor = floor;
         row.lasts.clear(), row.R.clear(), row.degenerate.clear();
         row.received = 0, row.closed = false;
         return row;
@@ -98,9 +100,12 @@ private:
     // A degenerate quadruple empties the non-local minima of its atoms; the
     // row's skipped quadruples count for their last atoms first, and for A,
     // B and C at the row's end, then only those after its last degenerate one.
+    // Each last atom's bound, max(floor, its ceiling), is taken whether its
+    // quadruple was skipped or not: a lower bound may only be lower, and one
+    // pass over the row costs less than keeping the skipped ones apart.
     void take(Row& row) {
         std::vector<float>& since = piece_.skippedSince;
-        if (row.pruned) kernels_.lowerInto(&since[row.k], &row.lower[row.k + 1], n_ - row.k);
+        if (row.pruned) kernels_.lowerInto(&since[row.k], ceilingAbove_ + row.k, row.floor, n_ - row.k);
         int lastDegenerateLast = 0;
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];
@@ -121,11 +126,8 @@ private:
             }
         }
         if (!row.pruned) return;
-        float after = row.least;
-        if (lastDegenerateLast > 0) {
-            after = inf();
-            for (int l = lastDegenerateLast + 1; l <= n_; ++l) after = std::min(after, row.lower[l]);
-        }
+        const float after =
+            std::max(row.floor, leastCeilingFrom_[lastDegenerateLast > 0 ? lastDegenerateLast : row.k]);
         for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
     }
 
@@ -135,6 +137,8 @@ private:
     const HistogramPlan& plan_;
     SpherePiece& piece_;
     std::atomic<std::int64_t>& keptTotal_;
+    const float* ceilingAbove_;
+    const float* leastCeilingFrom_;
     std::vector<Row> slots_;
     int head_ = 0, used_ = 0;
     QuadrupleLanes batch_{};

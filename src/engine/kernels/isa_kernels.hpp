@@ -13,7 +13,7 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C, const 
                     int count, const float* threshold, std::int32_t* skip, Certificate certificate);
 std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
                            int firstLast, int last, const SkipRules& rules, std::int32_t* rest, int& restCount,
-                           float* rowLower, float& rowMin, std::int64_t& groupSkipped);
+                           std::int64_t& groupSkipped);
 
 extern const KernelSet kernels;
 

@@ -6,8 +6,11 @@
 
 namespace varnholt::engine::VARNHOLT_ISA {
 
-void lowerInto(float* __restrict into, const float* __restrict from, int count) {
-    for (int t = 0; t < count; ++t) into[t] = from[t] < into[t] ? from[t] : into[t];
+void lowerInto(float* __restrict into, const float* __restrict ceilings, float floor, int count) {
+    for (int t = 0; t < count; ++t) {
+        const float bound = ceilings[t] > floor ? ceilings[t] : floor;
+        into[t] = bound < into[t] ? bound : into[t];
+    }
 }
 
 // The name without its "isa_" prefix.

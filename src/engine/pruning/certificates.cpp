@@ -487,23 +487,18 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
 
 std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
                            int firstLast, int last, const SkipRules& rules, std::int32_t* rest, int& restCount,
-                           float* rowLower, float& rowMin, std::int64_t& groupSkipped) {
+                           std::int64_t& groupSkipped) {
     restCount = 0;
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
     const RowConstants rc(A, B, C);
-    const float floorAll = std::max(rules.lastBinFrom, rules.rowCeilingAbove);
-    const VF floor = broadcast(floorAll);
+    const VF floor = broadcast(std::max(rules.lastBinFrom, rules.rowCeilingAbove));
     std::int64_t skipped = 0;
-    VF least = inf;
-    VI laneBit;
-    for (int t = 0; t < L; ++t) laneBit[t] = 1 << t;
 
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little
     // more than the ball's bound). Spare lanes repeat the last quadruple.
     // (Room for two batches: a batch's lanes are added whole, then the
-    // first L are tested.) Their lower bounds are in rowLower already, as
-    // if they were skipped; the few that are not are taken out again.
+    // first L are tested.)
     // Lanes are taken and moved as whole vectors, and appended by a compress
     // where the instruction set has one: no step branches on a count of lanes.
     VI laneIndex;
@@ -544,11 +539,6 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             return n;
         }
     } tight, exact;
-    // A lane left to the full computation: no lower bound of a skipped one.
-    auto computeInFull = [&](int l) __attribute__((always_inline)) {
-        rowLower[l] = std::numeric_limits<float>::infinity();
-        rest[restCount++] = l;
-    };
     // What the tight certificate leaves: det Z computed as the radius
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
@@ -559,7 +549,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         const std::uint32_t taken = (1u << count) - 1,
                             bits = provenByExactZ(A, B, C, rc, chain, lasts, tau, rules.chain.diagonal) & taken;
         skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) computeInFull(lasts[__builtin_ctz(m)]);
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) rest[restCount++] = lasts[__builtin_ctz(m)];
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
         if (tight.count == 0) return;
@@ -611,27 +601,17 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             proven &= bitsOf(magnitude(dot) > groupNeed[g]);
         }
         skipped += std::popcount(proven);
-        // Every real lane's own threshold bounds its radius from below, if it
-        // is skipped (those the tight certificate cannot prove are taken out
-        // again; the row's least bound may keep theirs, which only lowers it).
-        VF ceilings;
-        __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-        const VF own = maxF(floor, ceilings);
-        std::uint32_t counted = real;
-        if (rules.consecutiveLast >= l0 && rules.consecutiveLast < l0 + L) counted &= ~(1u << (rules.consecutiveLast - l0));
-        const VF v = ((VI{} + int(counted)) & laneBit) != 0 ? own : inf;
-        __builtin_memcpy(rowLower + l0, &v, sizeof v);
-        least = minF(least, v);
         if (const std::uint32_t left = real & ~proven) {
-            tight.append(left, laneIndex + l0, own);
+            VF ceilings;
+            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+            tight.append(left, laneIndex + l0, maxF(floor, ceilings));
             if (tight.count >= L) proveTight();
         }
     }
     while (tight.count > 0) proveTight();
     // A batch less than half full costs more than computing its lanes.
     while (exact.count >= (L + 1) / 2) proveExact();
-    for (int t = 0; t < exact.count; ++t) computeInFull(exact.last[t]);
-    for (int t = 0; t < L; ++t) rowMin = std::min(rowMin, least[t]);
+    for (int t = 0; t < exact.count; ++t) rest[restCount++] = exact.last[t];
     return skipped;
 }
 

@@ -104,7 +104,6 @@ struct SkipRules {
     float lastBinFrom;           // radii from here on are in the last bin
     float rowCeilingAbove;       // just above the largest ceiling of A, B and C
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
-    int consecutiveLast;         // the last atom that makes the row's quadruple consecutive, or 0
     ChainLimits chain;           // which must be certifiable
     BlockBalls blocks;           // one ball per batch of last atoms (size: the kernel set's lanes)
 };
@@ -118,14 +117,13 @@ struct SkipRules {
 // certificate one by one, and what that leaves to det Z formed as the
 // computation forms it (where at least half a batch of the row waits for
 // it). rest[0 .. restCount) receives the last atoms not
-// skipped, in increasing order (room for last - firstLast + 1). For every
-// skipped non-consecutive one, rowLower[l] and rowMin take a lower bound of
-// its radius; rowLower[l] is infinity for every other l of those batches.
-// Returns how many were skipped; groupSkipped counts those skipped by whole
-// balls. The chain's columns, rules.ceilingAbove and rowLower must reach
-// MAXLANES entries past the chain.
+// skipped, in increasing order (room for last - firstLast + 1); every other
+// one has a radius of at least max(lastBinFrom, rowCeilingAbove,
+// ceilingAbove[l - 1]). Returns how many were skipped; groupSkipped counts
+// those skipped by whole balls. The chain's columns and rules.ceilingAbove
+// must reach MAXLANES entries past the chain.
 using SkipRowKernel = std::int64_t (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
                                        int firstLast, int last, const SkipRules& rules, std::int32_t* rest,
-                                       int& restCount, float* rowLower, float& rowMin, std::int64_t& groupSkipped);
+                                       int& restCount, std::int64_t& groupSkipped);
 
 }  // namespace varnholt::engine

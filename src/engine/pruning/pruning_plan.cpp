@@ -76,6 +76,8 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
             p.ceilingAbove[x - 1] = std::nextafter(radii[memory - 1], inf);
         }
     }
+    p.leastCeilingFrom.assign(n + 1, inf);
+    for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     p.blockSize = blockSize;
     for (int first = 1; first <= n; first += blockSize) addBall(p, atoms, first, std::min(blockSize, n - first + 1));
     p.ballCount = static_cast<int>(p.blockX.size());

@@ -20,6 +20,9 @@ struct SpherePruning {
     // Infinity where fewer than 12 such quadruples have a radius (then
     // nothing through the atom is skipped). Padded past the chain's end.
     std::vector<float> ceilingAbove;
+    // leastCeilingFrom[p - 1]: the smallest ceilingAbove of positions p to
+    // the chain's end (infinity past it).
+    std::vector<float> leastCeilingFrom;
     ChainLimits chain;
     // Balls around blocks of `blockSize` consecutive atoms (the last one
     // what is left), one per batch of last atoms of the sweep.

@@ -2,6 +2,7 @@
 // of a row and the radii, per quadruple.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -21,7 +22,7 @@ struct Chain {
     std::vector<Atom> atoms;
     engine::PaddedColumns columns;
     engine::SpherePruning pruning;
-    std::vector<std::array<int, 3>> rows;  // a sample of rows (i, j, k)
+    std::vector<std::array<int, 3>> rows;  // a sample of rows (i, j, k), runs of k as a sweep has them
 };
 
 // The chain to measure: VARNHOLT_BENCH_CHAIN, else the 500-atom synthetic chain beside the repository.
@@ -41,9 +42,12 @@ const Chain& chain(int lanes) {  // with one ball per batch of `lanes` last atom
     c.pruning = engine::planSpherePruning(atoms, c.columns.view(), plan, rec.memory, lanes);
     std::mt19937 random(7);
     const int n = int(atoms.size());
+    // Random pairs (i, j), each with up to 64 consecutive k from a random
+    // start: the row kernel keeps what a pair decides for the pair's rows.
     while (c.rows.size() < 3000) {
-        int i = 1 + random() % n, j = 1 + random() % n, k = 1 + random() % n;
-        if (i < j && j < k && k < n - 8) c.rows.push_back({i, j, k});
+        const int i = 1 + random() % n, j = 1 + random() % n, k = 1 + random() % n;
+        if (i < j && j < k && k < n - 8)
+            for (int row = k; row < std::min(k + 64, n - 8); ++row) c.rows.push_back({i, j, row});
     }
     return chains.emplace(lanes, std::move(c)).first->second;
 }
@@ -54,13 +58,14 @@ void skipRows(benchmark::State& state, const char* set) {
     const int n = int(c.atoms.size());
     std::vector<std::int32_t> rest(n + 1);
     int restCount = 0;
+    engine::BallsOfPair ofPair;
     std::int64_t quadruples = 0, grouped = 0;
     for (auto _ : state)
         for (const auto& [i, j, k] : c.rows) {
             const float rowCeiling = std::max({c.pruning.ceilingAbove[i - 1], c.pruning.ceilingAbove[j - 1],
                                                c.pruning.ceilingAbove[k - 1]});
             const engine::SkipRules rules{c.pruning.lastBinFrom, rowCeiling, c.pruning.ceilingAbove.data(),
-                                          c.pruning.chain, c.pruning.blocks()};
+                                          c.pruning.chain, c.pruning.blocks(), &ofPair};
             kernels.sphereSkipRow(c.atoms[i - 1].coords, c.atoms[j - 1].coords, c.atoms[k - 1].coords, c.columns.view(),
                                   k + 1, n, rules, rest.data(), restCount, grouped);
             quadruples += n - k;

@@ -236,6 +236,7 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
             ASSERT_TRUE(p.enabled) << name;
             std::vector<std::int32_t> rest(n + 1);
             int restCount = 0;
+            BallsOfPair ofPair;
             std::size_t q = 0;
             for (int i = 1; i <= n; ++i)
                 for (int j = i + 1; j <= n; ++j)
@@ -245,7 +246,8 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         const float rowCeiling =
                             std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
                         if (k == n || std::isinf(rowCeiling)) continue;
-                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), p.chain, p.blocks()};
+                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), p.chain, p.blocks(),
+                                              &ofPair};
                         const std::int64_t skipped =
                             kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
                                                   columns.view(), k + 1, n, rules, rest.data(), restCount, byBalls);

@@ -179,6 +179,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             std::vector<std::int32_t> rest(n + 1);
             int restCount = 0;
             std::int64_t groupSkipped = 0;
+            BallsOfPair ofPair;
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return;
@@ -193,7 +194,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                          std::max(pruning.lastBinFrom, rowCeilingAbove));
                         if (row.pruned) {
                             const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
-                                                  pruning.chain, pruning.blocks()};
+                                                  pruning.chain, pruning.blocks(), &ofPair};
                             const std::int64_t skipped = kernels.sphereSkipRow(
                                 atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords, columns.view(), k + 1,
                                 n, rules, rest.data(), restCount, groupSkipped);

@@ -116,9 +116,10 @@ struct LaneBasics {
     VF prodSQ, prodZ;       // the scale products of SQDIST and Z, from above
     VF reach;               // balls only: no atom of the ball lies further from A
     VF lastLow;             // balls only: max(|P - A|^2, |P - B|^2, |P - C|^2) from below
+    VF faceAB;              // balls only: the area of the face A B P from above
 
     LaneBasics() = default;
-    static LaneBasics ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
+    static LaneBasics ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
                               VF cy, VF cz, VF rho);
 
     // `diagonal` bounds every distance between two atoms of the chain from above.
@@ -157,24 +158,38 @@ struct LaneBasics {
 // six times the volume is n . (P - A) = n . (c - A) + n . (P - c), the first
 // within 12 u |n| |c - A| of the float dot product, the second at most
 // |n| rho. Only the fields quickSlack reads are filled.
-LaneBasics LaneBasics::ofBalls(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc, VF cx,
+//
+// The distance |c - Q| and the bounds of |P - Q|^2 over the ball, from below
+// and above.
+[[gnu::always_inline]] inline VF ballDistance(const Vector3& Q, VF cx, VF cy, VF cz, VF rho, VF& low, VF& high) {
+    const VF dx = cx - Q[0], dy = cy - Q[1], dz = cz - Q[2];
+    const VF d = squareRoots(dx * dx + dy * dy + dz * dz);
+    const VF below = maxF(d * (1 - 8 * u) - rho * (1 + 2 * u), VF{}), above = (d * (1 + 8 * u) + rho) * (1 + 2 * u);
+    low = below * below * (1 - 4 * u), high = above * above * (1 + 4 * u);
+    return d;
+}
+
+// An upper bound of the area of a triangle with squared sides x and y
+// (from above) and z (within 1.01 u): half the product of two of its sides.
+[[gnu::always_inline]] inline VF faceOfBalls(VF x, VF y, float z) {
+    return squareRoots(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
+}
+
+LaneBasics LaneBasics::ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
                                VF cy, VF cz, VF rho) {
     LaneBasics b;
-    auto distance = [&](const Vector3& Q, VF& low, VF& high) __attribute__((always_inline)) {
-        const VF dx = cx - Q[0], dy = cy - Q[1], dz = cz - Q[2];
-        const VF d = squareRoots(dx * dx + dy * dy + dz * dz);
-        const VF below = maxF(d * (1 - 8 * u) - rho * (1 + 2 * u), VF{}), above = (d * (1 + 8 * u) + rho) * (1 + 2 * u);
-        low = below * below * (1 - 4 * u), high = above * above * (1 + 4 * u);
-        return d;
-    };
-    VF lowA, highA, lowB, highB, lowC, highC;
-    const VF distA = distance(A, lowA, highA);
-    distance(B, lowB, highB);
-    distance(C, lowC, highC);
+    VF distA, lowA, highA, lowB, highB, lowC, highC;
+    __builtin_memcpy(&distA, pair.distA.data() + first, sizeof distA);
+    __builtin_memcpy(&lowA, pair.lowA.data() + first, sizeof lowA);
+    __builtin_memcpy(&highA, pair.highA.data() + first, sizeof highA);
+    __builtin_memcpy(&lowB, pair.lowB.data() + first, sizeof lowB);
+    __builtin_memcpy(&highB, pair.highB.data() + first, sizeof highB);
+    __builtin_memcpy(&b.faceAB, pair.faceAB.data() + first, sizeof b.faceAB);
+    ballDistance(C, cx, cy, cz, rho, lowC, highC);
     const VF lastLow = maxF(maxF(lowA, lowB), lowC), lastHigh = maxF(maxF(highA, highB), highC);
     b.dmaxLow = maxF(VF{} + rc.dFixedLow, lastLow * down);
     b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
-    const VF dot = rc.nx * (cx - A[0]) + rc.ny * (cy - A[1]) + rc.nz * (cz - A[2]);
+    const VF dot = rc.nx * (cx - pair.A[0]) + rc.ny * (cy - pair.A[1]) + rc.nz * (cz - pair.A[2]);
     const VF dotError = 12 * u * rc.nLength * distA * (1 + 8 * u) + rc.nLength * rho * (1 + 2 * u);
     b.reach = (distA * (1 + 8 * u) + rho) * (1 + 2 * u);
     b.sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
@@ -188,6 +203,30 @@ LaneBasics LaneBasics::ofBalls(const Vector3& A, const Vector3& B, const Vector3
     b.dA = highA * up, b.dB = highB * up, b.dC = highC * up;
     b.lastLow = lastLow * down;
     return b;
+}
+
+// The parts of the balls' bounds that only A and B decide, for every ball.
+void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const BlockBalls& balls, BallsOfPair& pair) {
+    const std::size_t size = std::size_t(balls.count + MAXLANES);
+    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
+        if (v->size() < size) v->resize(size);
+    pair.A = A, pair.B = B, pair.filled = true;
+    for (int first = 0; first < balls.count; first += L) {
+        VF cx, cy, cz, rho, lowA, highA, lowB, highB;
+        __builtin_memcpy(&cx, balls.x + first, sizeof cx);
+        __builtin_memcpy(&cy, balls.y + first, sizeof cy);
+        __builtin_memcpy(&cz, balls.z + first, sizeof cz);
+        __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
+        const VF distA = ballDistance(A, cx, cy, cz, rho, lowA, highA);
+        ballDistance(B, cx, cy, cz, rho, lowB, highB);
+        const VF face = faceOfBalls(highA * up, highB * up, dAB);
+        __builtin_memcpy(pair.distA.data() + first, &distA, sizeof distA);
+        __builtin_memcpy(pair.lowA.data() + first, &lowA, sizeof lowA);
+        __builtin_memcpy(pair.highA.data() + first, &highA, sizeof highA);
+        __builtin_memcpy(pair.lowB.data() + first, &lowB, sizeof lowB);
+        __builtin_memcpy(pair.highB.data() + first, &highB, sizeof highB);
+        __builtin_memcpy(pair.faceAB.data() + first, &face, sizeof face);
+    }
 }
 
 const FloatBounds F;
@@ -254,10 +293,7 @@ const FloatBounds F;
 // bounds |det SQDIST| = 16 (6 V R)^2 without the volume. The column scale
 // c_5 takes the row scales from below: their fixed entries, or 1.
 [[gnu::always_inline]] inline VF zErrorOfBalls(const LaneBasics& b, const RowConstants& rc) {
-    auto face = [](VF x, VF y, float z) __attribute__((always_inline)) {
-        return squareRoots(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
-    };
-    const VF a1 = face(b.dB, b.dC, rc.dBC), a2 = face(b.dA, b.dC, rc.dAC), a3 = face(b.dA, b.dB, rc.dAB);
+    const VF a1 = faceOfBalls(b.dB, b.dC, rc.dBC), a2 = faceOfBalls(b.dA, b.dC, rc.dAC), a3 = b.faceAB;
     const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
     const float fixedLow = std::min(std::min(rc.zAB_AC, rc.zAB_BC), rc.zAC_BC) * (1 - 40 * u);
     const VF sLow = minF(VF{} + fixedLow, maxF(b.lastLow, broadcast(1.0f)));
@@ -567,6 +603,8 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
+    BallsOfPair& pair = *rules.ofPair;
+    if (!pair.filled || pair.A != A || pair.B != B) fillBallsOfPair(A, B, rc.dAB, balls, pair);
     int groupFirst = -1;
     VF groupNeed = inf;
     std::uint32_t groupWhole = 0;
@@ -584,7 +622,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
             __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
             __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
             VI whole;
-            groupNeed = volumeNeeded(LaneBasics::ofBalls(A, B, C, rc, cx, cy, cz, rho), rc, maxF(floor, ceilings),
+            groupNeed = volumeNeeded(LaneBasics::ofBalls(C, rc, pair, b, cx, cy, cz, rho), rc, maxF(floor, ceilings),
                                      rules.chain, whole);
             groupWhole = bitsOf(whole);
         }

@@ -53,6 +53,7 @@
 // underflow.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "analysis/geometry.hpp"
 #include "engine/kernels/chain_columns.hpp"
@@ -99,6 +100,15 @@ struct BlockBalls {
     const float* ceiling = nullptr; // just above the largest ceiling of the block's atoms
 };
 
+// What the balls' bounds owe to A and B alone (their distances and the
+// faces A B P), kept for the rows (A, B, ., .) of a sweep: the row kernel
+// fills it when A or B differ from the last row's. Empty at first.
+struct BallsOfPair {
+    Vector3 A{}, B{};
+    std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
+    bool filled = false;
+};
+
 // The skipping in one row (A, B, C, .) of a sweep.
 struct SkipRules {
     float lastBinFrom;           // radii from here on are in the last bin
@@ -106,6 +116,7 @@ struct SkipRules {
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     ChainLimits chain;           // which must be certifiable
     BlockBalls blocks;           // one ball per batch of last atoms (size: the kernel set's lanes)
+    BallsOfPair* ofPair;         // the sweep's own (one per thread)
 };
 
 // Decides which quadruples (A, B, C, l), firstLast <= l <= last, are

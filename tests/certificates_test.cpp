@@ -170,12 +170,45 @@ INSTANTIATE_TEST_SUITE_P(Certificates, SphereBounds,
                                     "_" + std::get<1>(info.param);
                          });
 
+// The bounds of roots and reciprocals that the certificates build on (the
+// instruction set's approximations where it has them) hold, from zero and
+// subnormal arguments to the largest the certificates pass, and stay tight
+// enough to be of use.
+class RootBounds : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RootBounds, HoldAcrossMagnitudes) {
+    const KernelSet& kernels = kernelSet(GetParam());
+    std::vector<float> args = {0.0f, 1e-45f, 1e-40f, 0x1p-126f, 1.0f, 2.0f, 3.0f, 1e33f,
+                               std::numeric_limits<float>::infinity()};
+    for (float x = 1e-38f; x < 1e33f; x *= 1.0137f) args.push_back(x);
+    for (int k = 1; k < 5000; ++k) args.push_back(float(k) * float(k));  // exact squares
+    args.resize((args.size() + MAXLANES - 1) / MAXLANES * MAXLANES, 1.0f);
+    for (std::size_t at = 0; at < args.size(); at += kernels.lanes) {
+        float rootLow[MAXLANES], rootHigh[MAXLANES], reciprocalLow[MAXLANES], reciprocalHigh[MAXLANES];
+        kernels.rootBounds(&args[at], rootLow, rootHigh, reciprocalLow, reciprocalHigh);
+        for (int t = 0; t < kernels.lanes; ++t) {
+            const double x = args[at + t], root = std::sqrt(x);
+            EXPECT_LE(double(rootLow[t]), root) << x;
+            EXPECT_GE(double(rootHigh[t]), root) << x;
+            if (x >= 1e-24 && !std::isinf(x)) {  // (below, the upper bound's small constant shows)
+                EXPECT_LE(double(rootHigh[t]), root * (1 + 0x1p-9)) << x;
+            }
+            if (x >= 1e-33 && x <= 1e33) {
+                EXPECT_LE(double(reciprocalLow[t]), 1 / x) << x;
+                EXPECT_GE(double(reciprocalHigh[t]), 1 / x) << x;
+                EXPECT_LE(double(reciprocalHigh[t]), (1 / x) * (1 + 0x1p-9)) << x;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, RootBounds, ::testing::ValuesIn(varnholt::kernelSets()));
+
 // The row kernel as the sweep calls it: whole balls of last atoms, each
 // lane's volume against what its ball needs, then the certificates one by
 // one. Every quadruple it skips must be non-degenerate with a computed radius
 // of at least its threshold (the last bin's start and the ceilings of its
-// four atoms), and the lower bounds it leaves for the non-local minima must
-// hold. Checked against the full computation of every quadruple of small
+// four atoms). Checked against the full computation of every quadruple of small
 // chains that are compact, far from the origin, flattened, helical, or hold
 // repeated atoms, at thresholds from small (most is proven) to large.
 class RowProofs : public ::testing::TestWithParam<std::string> {};

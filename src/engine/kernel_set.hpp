@@ -14,6 +14,13 @@ namespace varnholt::engine {
 // do not overlap).
 using LowerIntoKernel = void (*)(float* into, const float* ceilings, float floor, int count);
 
+// Lane by lane (the set's lanes): the bounds of sqrt(x[t]) and 1 / x[t] that
+// the certificates take (the instruction set's fast approximations where it
+// has them). For arguments from 0 to 1e33 (reciprocals: from 1e-33), and a
+// root's argument of infinity.
+using RootBoundsKernel = void (*)(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
+                                  float* reciprocalHigh);
+
 struct KernelSet {
     const char* name;  // "avx512", "avx2", "baseline"
     int lanes;         // combinations per call
@@ -22,6 +29,7 @@ struct KernelSet {
     SkipMaskKernel sphereSkipMask;
     SkipRowKernel sphereSkipRow;
     LowerIntoKernel lowerInto;
+    RootBoundsKernel rootBounds;
 };
 
 // The sets this build holds that this machine runs, the fastest first. Each

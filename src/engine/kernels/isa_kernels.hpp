@@ -14,6 +14,8 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C, const 
 std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
                            int firstLast, int last, const SkipRules& rules, std::int32_t* rest, int& restCount,
                            std::int64_t& groupSkipped);
+void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
+                             float* reciprocalHigh);
 
 extern const KernelSet kernels;
 

@@ -62,6 +62,45 @@ constexpr float u = 0x1p-24f;
 constexpr float up = 1 + 16 * u, down = 1 - 16 * u;  // a squared distance: its 6 roundings, the matrices' own 3
 constexpr float safe = 1 - 0x1p-16f;                 // the few roundings of each side of a comparison
 
+// Square roots and reciprocals as bounds, from the instruction set's fast
+// approximations where it has them (VRSQRT14PS and VRCP14PS err by less
+// than 2^-14 relative, VRSQRTPS and VRCPPS by at most 1.5 2^-12), else the
+// correctly rounded operations. `approx` covers that error, the rounding of
+// the product that forms the root, and with thousands of u to spare, the
+// roundings of the expression around each use. For finite arguments below
+// 1e37, whose reciprocals are normal numbers: the chain's limits keep every
+// argument below 1e33. A root's argument of infinity gives infinity.
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+constexpr float approx = 0x1p-12f;
+// (The zero-masked forms: the plain ones pass an undefined source.)
+[[gnu::always_inline]] inline VF rootNear(VF x) {  // x >= 0
+    const VF inRange = minF(maxF(x, broadcast(0x1p-126f)), broadcast(0x1p127f));
+    return x * reinterpret_cast<VF>(_mm512_maskz_rsqrt14_ps(0xffff, reinterpret_cast<__m512>(inRange)));
+}
+[[gnu::always_inline]] inline VF reciprocalNear(VF x) {
+    return reinterpret_cast<VF>(_mm512_maskz_rcp14_ps(0xffff, reinterpret_cast<__m512>(x)));
+}
+#elif defined(__AVX__) && VARNHOLT_LANES == 8
+constexpr float approx = 0x1p-10f;
+[[gnu::always_inline]] inline VF rootNear(VF x) {  // x >= 0
+    const VF inRange = minF(maxF(x, broadcast(0x1p-126f)), broadcast(0x1p127f));
+    return x * reinterpret_cast<VF>(_mm256_rsqrt_ps(reinterpret_cast<__m256>(inRange)));
+}
+[[gnu::always_inline]] inline VF reciprocalNear(VF x) {
+    return reinterpret_cast<VF>(_mm256_rcp_ps(reinterpret_cast<__m256>(x)));
+}
+#else
+constexpr float approx = 32 * u;
+[[gnu::always_inline]] inline VF rootNear(VF x) { return squareRoots(x); }
+[[gnu::always_inline]] inline VF reciprocalNear(VF x) { return 1.0f / x; }
+#endif
+// Below an argument of 2^-126 the root's lower bound is below the root,
+// and the upper bound's 2^-60 exceeds it.
+[[gnu::always_inline]] inline VF rootAbove(VF x) { return rootNear(x) * (1 + approx) + 0x1p-60f; }
+[[gnu::always_inline]] inline VF rootBelow(VF x) { return rootNear(x) * (1 - approx); }
+[[gnu::always_inline]] inline VF reciprocalAbove(VF x) { return reciprocalNear(x) * (1 + approx); }
+[[gnu::always_inline]] inline VF reciprocalBelow(VF x) { return reciprocalNear(x) * (1 - approx); }
+
 // Upper bounds of the constants (the 5 % spare in them dwarfs every
 // rounding of the error terms below).
 struct FloatBounds {
@@ -159,12 +198,12 @@ struct LaneBasics {
 // within 12 u |n| |c - A| of the float dot product, the second at most
 // |n| rho. Only the fields quickSlack reads are filled.
 //
-// The distance |c - Q| and the bounds of |P - Q|^2 over the ball, from below
-// and above.
+// The distance |c - Q| from above (its float square within 8 u) and the
+// bounds of |P - Q|^2 over the ball, from below and above.
 [[gnu::always_inline]] inline VF ballDistance(const Vector3& Q, VF cx, VF cy, VF cz, VF rho, VF& low, VF& high) {
     const VF dx = cx - Q[0], dy = cy - Q[1], dz = cz - Q[2];
-    const VF d = squareRoots(dx * dx + dy * dy + dz * dz);
-    const VF below = maxF(d * (1 - 8 * u) - rho * (1 + 2 * u), VF{}), above = (d * (1 + 8 * u) + rho) * (1 + 2 * u);
+    const VF square = dx * dx + dy * dy + dz * dz, d = rootAbove(square);
+    const VF below = maxF(rootBelow(square) - rho * (1 + 2 * u), VF{}), above = (d + rho) * (1 + 2 * u);
     low = below * below * (1 - 4 * u), high = above * above * (1 + 4 * u);
     return d;
 }
@@ -172,7 +211,7 @@ struct LaneBasics {
 // An upper bound of the area of a triangle with squared sides x and y
 // (from above) and z (within 1.01 u): half the product of two of its sides.
 [[gnu::always_inline]] inline VF faceOfBalls(VF x, VF y, float z) {
-    return squareRoots(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
+    return rootAbove(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
 }
 
 LaneBasics LaneBasics::ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
@@ -297,7 +336,7 @@ const FloatBounds F;
     const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
     const float fixedLow = std::min(std::min(rc.zAB_AC, rc.zAB_BC), rc.zAC_BC) * (1 - 40 * u);
     const VF sLow = minF(VF{} + fixedLow, maxF(b.lastLow, broadcast(1.0f)));
-    const VF cInv = (1.0f / sLow) * (1 + 2 * u);
+    const VF cInv = reciprocalAbove(sLow);
     const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
     const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
     const VF sqHigh = 576.0f * VR * VR * (1 + 8 * u);
@@ -329,14 +368,14 @@ const FloatBounds F;
     ok = minF(gain, ok);
     // W must exceed each of these (the conditions on SQDIST, Z and the gain).
     const VF positive = broadcast(0x1p-100f);  // divisors where `ok` fails anyway
-    VF needW = errSQ / maxF(safe * (0.9f - F.g4) * b.dmaxLow, positive);
+    VF needW = errSQ * reciprocalAbove(maxF(safe * (0.9f - F.g4) * b.dmaxLow, positive));
     needW = maxF(needW, errZ * (1 / (safe * (0.9f - F.g5))));
-    needW = maxF(needW, (k * errSQ + tau4 * errZ) / maxF(safe * gain, positive));
+    needW = maxF(needW, (k * errSQ + tau4 * errZ) * reciprocalAbove(maxF(safe * gain, positive)));
     const VF errC = minF(VF{} + F.betaC * chain.coplanarScale,
                          (F.etaC * 6.93f * chain.coordinateSum) * b.dmaxHigh * (1 + 4 * u) +
                              F.secondC * chain.coplanarScale);
     // 6V from below must exceed sqrt(W / (1 - 2u)) and COPLANAR's error bound.
-    const VF needSix = maxF(squareRoots(needW * (over * over)) * over, errC * (over / 0.9f)) * over;
+    const VF needSix = maxF(rootAbove(needW * (over * over)) * over, errC * (over / 0.9f)) * over;
     const VF dotError = 12 * u * rc.nLength * b.reach * (1 + 2 * u);
     const VF inf = broadcast(__builtin_inff());
     whole = MASK(ok > VF{}) & MASK(b.sixVlow > needSix);
@@ -351,7 +390,7 @@ const FloatBounds F;
 [[gnu::always_inline]] inline VF areaAbove(VF x, VF y, float z) {
     const VF e = (x + y) - z, s = (x + y) + z;
     const VF h = 4.0f * x * y - e * e + 128 * u * s * s;
-    return squareRoots(maxF(h, VF{})) * (0.25f * (1 + 4 * u));
+    return rootAbove(maxF(h, VF{})) * (0.25f * (1 + 4 * u));
 }
 
 // The tight certificate. Z's determinant error is bounded to first order by
@@ -404,7 +443,8 @@ struct TightParts {
     t.sqLow = (closed - closedError) * (1 - 2 * u), t.sqHigh = (closed + closedError) * (1 + 2 * u);
     t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmax / 4
     t.deltaSQ =
-        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) / maxF(t.sqBelow, tiny) * (1 + 4 * u)) * (1 + 2 * u);
+        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
+        (1 + 2 * u);
     t.a1 = areaAbove(b.dB, b.dC, rc.dBC), t.a2 = areaAbove(b.dA, b.dC, rc.dAC), t.a3 = areaAbove(b.dA, b.dB, rc.dAB);
     t.a4 = rc.nLength * (0.5f * (1 + 2 * u));
     const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
@@ -419,19 +459,20 @@ struct TightParts {
                                            VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     const TightParts t = tightParts(b, rc, px, py, pz);
-    const VF cInv = (1.0f / (minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u))) * (1 + 2 * u);
+    const VF cInv = reciprocalAbove(minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u));
     const VF VR = maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u));
     const VF errorZ =
         minF(F.betaZ * b.prodZ, zFirstOrderError(b, t.a1, t.a2, t.a3, t.a4, cInv, VR, t.sqHigh)) * (1 + 4 * u);
     // det Z = 8 (6V)^2; a W of zero makes deltaZ infinite.
-    const VF deltaZ = (F.g5 + (1 + F.g5) * errorZ / (8.0f * b.W) * (1 + 4 * u)) * (1 + 2 * u);
+    const VF deltaZ = (F.g5 + (1 + F.g5) * errorZ * reciprocalAbove(8.0f * b.W) * (1 + 4 * u)) * (1 + 2 * u);
 
     // The radius: R^2 at least R2low; computed, at least
     // R^2 (1 - deltaSQ) / (1 + deltaZ) less roundings (k). Clamped where
     // the other conditions fail anyway, so that no product is 0 * infinity.
     const VF sixVhigh = (magnitude(b.dot) + b.dotError) * (1 + 4 * u);
     const VF R2low = minF(maxF(b.dmaxLow * 0.25f,
-                               t.sqLow / maxF(16.0f * sixVhigh * sixVhigh * (1 + 4 * u), tiny) * (1 - 2 * u)),
+                               t.sqLow * reciprocalBelow(maxF(16.0f * sixVhigh * sixVhigh * (1 + 4 * u), tiny)) *
+                                   (1 - 2 * u)),
                           broadcast(1e30f));
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const VF tau = clampedThreshold(threshold);
@@ -494,6 +535,17 @@ struct TightParts {
 }
 
 }  // namespace
+
+void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
+                             float* reciprocalHigh) {
+    VF v;
+    __builtin_memcpy(&v, x, sizeof v);
+    const VF r[4] = {rootBelow(v), rootAbove(v), reciprocalBelow(v), reciprocalAbove(v)};
+    __builtin_memcpy(rootLow, &r[0], sizeof v);
+    __builtin_memcpy(rootHigh, &r[1], sizeof v);
+    __builtin_memcpy(reciprocalLow, &r[2], sizeof v);
+    __builtin_memcpy(reciprocalHigh, &r[3], sizeof v);
+}
 
 void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,

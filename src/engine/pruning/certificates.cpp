@@ -65,11 +65,12 @@ constexpr float safe = 1 - 0x1p-16f;                 // the few roundings of eac
 // Square roots and reciprocals as bounds, from the instruction set's fast
 // approximations where it has them (VRSQRT14PS and VRCP14PS err by less
 // than 2^-14 relative, VRSQRTPS and VRCPPS by at most 1.5 2^-12), else the
-// correctly rounded operations. `approx` covers that error, the rounding of
-// the product that forms the root, and with thousands of u to spare, the
-// roundings of the expression around each use. For finite arguments below
+// correctly rounded operations. `approx` covers that error and the rounding
+// of the product that forms the root, with room to spare (at least 20 u)
+// for the roundings of the expression around each use. For arguments below
 // 1e37, whose reciprocals are normal numbers: the chain's limits keep every
-// argument below 1e33. A root's argument of infinity gives infinity.
+// argument below 1e33. An upper bound of a root holds for any argument, and
+// infinity gives infinity.
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
 constexpr float approx = 0x1p-12f;
 // (The zero-masked forms: the plain ones pass an undefined source.)
@@ -192,14 +193,15 @@ struct LaneBasics {
 
 // Balls of last atoms as the quick certificate sees them: for each lane a
 // ball (centre c, radius rho) that holds every atom P of a block, and the
-// bounds that hold for every P in it. With distances dist = |c - A| (float,
-// within 8 u after its roundings), |P - A| lies in [dist - rho, dist + rho];
+// bounds that hold for every P in it. With dist >= |c - A| (float, from
+// above), |P - A| lies in [|c - A| - rho, dist + rho];
 // six times the volume is n . (P - A) = n . (c - A) + n . (P - c), the first
 // within 12 u |n| |c - A| of the float dot product, the second at most
 // |n| rho. Only the fields quickSlack reads are filled.
 //
-// The distance |c - Q| from above (its float square within 8 u) and the
-// bounds of |P - Q|^2 over the ball, from below and above.
+// The distance |c - Q| from above (its float square errs by a few u, which
+// the roots' margins cover) and the bounds of |P - Q|^2 over the ball, from
+// below and above.
 [[gnu::always_inline]] inline VF ballDistance(const Vector3& Q, VF cx, VF cy, VF cz, VF rho, VF& low, VF& high) {
     const VF dx = cx - Q[0], dy = cy - Q[1], dz = cz - Q[2];
     const VF square = dx * dx + dy * dy + dz * dz, d = rootAbove(square);

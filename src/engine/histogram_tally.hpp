@@ -64,7 +64,6 @@ public:
         ++count_;
     }
     std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
 
     // The later radii after these; a part-filled last block keeps only its radii.
     void append(KeptRadii& later) {

@@ -67,7 +67,6 @@ template <int N>
     return sum;
 }
 
-
 // The six squared distances of the quadruples (A, B, C, P), as the sphere
 // radius computation forms them.
 struct QuadrupleDistances {

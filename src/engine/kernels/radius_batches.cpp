@@ -17,7 +17,8 @@ void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, 
     const QuadrupleDistances d(A, B, C, P);
     const VF zero = VF{}, one = broadcast(1.0f);
 
-    VF sqdist[4][4] = {{zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}};
+    VF sqdist[4][4] = {
+        {zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}};
     VF coplanar[4][4] = {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}};
     const VF detSquared = determinants(sqdist);
     const VF detZ = zDeterminants(d);

@@ -251,7 +251,7 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const BlockB
     const std::size_t size = std::size_t(balls.count + MAXLANES);
     for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
         if (v->size() < size) v->resize(size);
-    pair.A = A, pair.B = B, pair.filled = true;
+    pair.A = A, pair.B = B;
     for (int first = 0; first < balls.count; first += L) {
         VF cx, cy, cz, rho, lowA, highA, lowB, highB;
         __builtin_memcpy(&cx, balls.x + first, sizeof cx);
@@ -586,11 +586,11 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
 
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little
-    // more than the ball's bound). Spare lanes repeat the last quadruple.
-    // (Room for two batches: a batch's lanes are added whole, then the
-    // first L are tested.)
+    // more than the ball's bound), and what that leaves for exact det Z.
     // Lanes are taken and moved as whole vectors, and appended by a compress
-    // where the instruction set has one: no step branches on a count of lanes.
+    // where the instruction set has one: no step branches on a count of
+    // lanes. (Room for two batches: a batch's lanes are added whole, then
+    // the first L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
     struct Queue {
@@ -614,7 +614,8 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
 #endif
         }
         // The first L and their thresholds (spare lanes repeat the last);
-        // returns how many are real and drops them from the queue.
+        // returns how many are real and drops them from the queue, which
+        // must not be empty.
         [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus) {
             const int n = std::min(count, L);
             __builtin_memcpy(&lasts, last, sizeof lasts);
@@ -632,7 +633,6 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // What the tight certificate leaves: det Z computed as the radius
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
-        if (exact.count == 0) return;
         VI lasts;
         VF tau;
         const int count = exact.take(laneIndex, lasts, tau);
@@ -642,7 +642,6 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) rest[restCount++] = lasts[__builtin_ctz(m)];
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
-        if (tight.count == 0) return;
         VI lasts;
         VF tau;
         const int count = tight.take(laneIndex, lasts, tau);
@@ -658,7 +657,7 @@ std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C,
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
     BallsOfPair& pair = *rules.ofPair;
-    if (!pair.filled || pair.A != A || pair.B != B) fillBallsOfPair(A, B, rc.dAB, balls, pair);
+    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, rc.dAB, balls, pair);
     int groupFirst = -1;
     VF groupNeed = inf;
     std::uint32_t groupWhole = 0;

@@ -102,11 +102,12 @@ struct BlockBalls {
 
 // What the balls' bounds owe to A and B alone (their distances and the
 // faces A B P), kept for the rows (A, B, ., .) of a sweep: the row kernel
-// fills it when A or B differ from the last row's. Empty at first.
+// fills it when A or B differ from the last row's (NaN at first: they differ
+// from every point).
 struct BallsOfPair {
-    Vector3 A{}, B{};
+    static constexpr float NONE = __builtin_nanf("");
+    Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
-    bool filled = false;
 };
 
 // The skipping in one row (A, B, C, .) of a sweep.

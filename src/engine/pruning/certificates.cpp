@@ -118,7 +118,7 @@ struct FloatBounds {
 // rounded to float where the lanes use them.
 struct RowConstants {
     float dAB, dAC, dBC;        // within 1.01 u
-    float dFixedLow, sFixed;    // the longest of them, from below and above
+    float dFixedLow, sFixed;    // (2R)^2 and the longest of them, from below; the longest from above
     float zAB_AC, zAB_BC, zAC_BC;  // row scales from the fixed entries (and Z's 1), from above
     float nx, ny, nz, nLength;  // (B - A) x (C - A), within 1.01 u each; its length from above
     float fx, fy, fz;           // the largest coordinate magnitudes
@@ -133,11 +133,20 @@ struct RowConstants {
         const double e2x = double(C[0]) - A[0], e2y = double(C[1]) - A[1], e2z = double(C[2]) - A[2];
         const double x = e1y * e2z - e1z * e2y, y = e1z * e2x - e1x * e2z, z = e1x * e2y - e1y * e2x;
         dAB = float(ab), dAC = float(ac), dBC = float(bc);
-        dFixedLow = float(fixed) * (1 - 2 * u), sFixed = float(fixed) * up;
+        // A circumsphere holds the circumcircle of each face, so (2R)^2 is at
+        // least the squared diameter of A B C's circle, dAB dAC dBC / |n|^2.
+        // Every double here errs by a few 2^-53 relative to |e1| |e2|; where
+        // |n|^2 exceeds 1e-8 |e1|^2 |e2|^2, the quotient errs by less than
+        // 1e-9 relative. Capped at the chain's largest squared distance,
+        // which keeps every product of the certificates as far from overflow
+        // as the longest edge did.
+        const double n2 = x * x + y * y + z * z;
+        const double diameter = n2 > 1e-8 * ab * ac ? std::min(ab * ac * bc / n2 * (1 - 1e-9), 1e8) : 0.0;
+        dFixedLow = float(std::max(fixed, diameter)) * (1 - 2 * u), sFixed = float(fixed) * up;
         zAB_AC = std::max(float(std::max(ab, ac)) * up, 1.0f), zAB_BC = std::max(float(std::max(ab, bc)) * up, 1.0f);
         zAC_BC = std::max(float(std::max(ac, bc)) * up, 1.0f);
         nx = float(x), ny = float(y), nz = float(z);
-        nLength = float(std::sqrt(x * x + y * y + z * z)) * (1 + 4 * u);
+        nLength = float(std::sqrt(n2)) * (1 + 4 * u);
         fx = std::max(std::max(std::fabs(A[0]), std::fabs(B[0])), std::fabs(C[0]));
         fy = std::max(std::max(std::fabs(A[1]), std::fabs(B[1])), std::fabs(C[1]));
         fz = std::max(std::max(std::fabs(A[2]), std::fabs(B[2])), std::fabs(C[2]));
@@ -149,7 +158,7 @@ struct RowConstants {
 // every coordinate below 1e6 A, far from overflow and underflow.
 struct LaneBasics {
     VF dA, dB, dC;          // |P - A|^2 ..., within 6 u of the exact values (balls: from above)
-    VF dmaxLow, dmaxHigh;   // the longest squared edge, from below and above
+    VF dmaxLow, dmaxHigh;   // (2R)^2 from below (at least the longest squared edge); that edge from above
     VF dot, dotError;       // six times the signed volume, and a bound of its error
     VF sixVlow, W;          // 6 V and (6 V)^2 from below
     VF z1, z2, z3, z4;      // the row scales of Z, from above; also bound those of SQDIST
@@ -286,7 +295,8 @@ const FloatBounds F;
 [[gnu::always_inline]] inline VF thresholdSlack(VF tau) { return 1e15f - tau; }
 
 // The quick certificate: Hadamard's bound for all three matrices, and the
-// radius at least half of the longest edge, multiplied out (no divisions).
+// radius at least half of the longest edge or the radius of A B C's circle,
+// multiplied out (no divisions).
 [[gnu::always_inline]] inline VF quickSlack(const LaneBasics& b, VF threshold, const ChainLimits& chain) {
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const VF tau = clampedThreshold(threshold);
@@ -413,8 +423,8 @@ const FloatBounds F;
 // p^2 + q^2 + r^2 - 2(pq + qr + rp) = (p - q - r)^2 - 4qr, whose monomials
 // add up to (p + q + r)^2; p, q, r are within 34 u of the exact products,
 // which moves it by at most 69 u (p + q + r)^2, and its evaluation errs by at
-// most 9 u (p + q + r)^2. The radius is at least half the longest edge, and
-// R^2 = |det SQDIST| / (16 (6V)^2).
+// most 9 u (p + q + r)^2. The radius is at least half the longest edge and
+// at least the radius of A B C's circle, and R^2 = |det SQDIST| / (16 (6V)^2).
 // COPLANAR (coordinate rows x, y, z over the four atoms, then a row of ones;
 // row scales S_x, S_y, S_z, the largest coordinate magnitudes, and 1; column
 // scales 1) has cofactors of closed form too: for a coordinate row, twice the
@@ -429,7 +439,7 @@ const FloatBounds F;
 // closed form, the face areas, and COPLANAR's error.
 struct TightParts {
     VF p, q, r;                // products of opposite squared edges
-    VF sqLow, sqHigh, sqBelow; // |det SQDIST| from below (closed form) and above; sqBelow also by the longest edge
+    VF sqLow, sqHigh, sqBelow; // |det SQDIST| from below (closed form) and above; sqBelow also by (2R)^2 from below
     VF deltaSQ;                // the relative error of computed det SQDIST
     VF a1, a2, a3;             // face areas from above (a4: the row's face)
     float a4;
@@ -443,7 +453,7 @@ struct TightParts {
     const VF e = (t.p - t.q) - t.r, s = (t.p + t.q + t.r) * (1 + 4 * u);
     const VF closed = magnitude(e * e - 4.0f * t.q * t.r), closedError = 128 * u * s * s;
     t.sqLow = (closed - closedError) * (1 - 2 * u), t.sqHigh = (closed + closedError) * (1 + 2 * u);
-    t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmax / 4
+    t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmaxLow / 4
     t.deltaSQ =
         (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
         (1 + 2 * u);

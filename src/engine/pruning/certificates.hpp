@@ -27,7 +27,9 @@
 //    Z has c_j = 1 for the distance columns and c_5 = 1/min S_r, so
 //    prod S prod c is the product of its three largest row scales, and
 //    det Z = 288 V^2; SQDIST has c_j <= 1 and |det SQDIST| = 576 R^2 V^2
-//    >= 144 Dmax V^2, since R is at least half of the longest edge.
+//    >= 144 Dmax V^2, where Dmax is any lower bound of (2R)^2: R is at
+//    least half of the longest edge, and at least the radius of each
+//    face's circumcircle (the sphere cuts the face's plane in that circle).
 // 5. The computed determinants lie within a relative
 //    delta = gamma + (1 + gamma) B / |det| of the exact ones. When delta is
 //    at most 0.9 for Z and SQDIST, and B at most 0.9 |det| for COPLANAR,

@@ -8,7 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/json_output.hpp"
 #include "program_run.hpp"
+#include "varnholt/analysis.hpp"
+#include "varnholt/coordinates_file.hpp"
+#include "varnholt/reports.hpp"
 #include "varnholt/text_fields.hpp"
 
 namespace {
@@ -94,4 +98,29 @@ TEST(RunOutputs, SummaryJsonAndAnnotationCarryTheReportsNumbers) {
             EXPECT_NEAR(atoms[a]->occ, asFloat(residues["f_ratio"][a]), 0.006) << name << " atom " << a + 1;
         }
     }
+}
+
+// A bin past 2^31 (the last one of any chain from about 470 atoms on): the
+// JSON file holds the whole count, the statistics file the dialogue's 4-byte
+// counter, which wraps.
+TEST(RunOutputs, CountsPast32BitsStayWholeInJsonAndWrapInTheStatisticsFile) {
+    const WorkDir dir;
+    dir.write("walk.dat", walkChainFile(8));
+    const varnholt::Chain chain = *varnholt::readCoordinatesFile((dir.path() / "walk.dat").string());
+    varnholt::Result result = varnholt::analyse(chain, varnholt::Fit::Spheres);
+    ASSERT_TRUE(result.histogram.has_value());
+    (*result.histogram)[198] = (std::int64_t(1) << 31) + 7;
+    (*result.histogram)[199] = (std::int64_t(1) << 32) + 5;
+
+    cli::writeResultJson((dir.path() / "walk.json").string(), {"walk.dat", "walk", "NA", "NA"}, chain, result);
+    const nlohmann::json doc = nlohmann::json::parse(dir.read("walk.json"));
+    EXPECT_EQ(doc["histogram"]["counts"][198].get<std::int64_t>(), (std::int64_t(1) << 31) + 7);
+    EXPECT_EQ(doc["histogram"]["counts"][199].get<std::int64_t>(), (std::int64_t(1) << 32) + 5);
+
+    const varnholt::ReportPaths paths{(dir.path() / "walk.txt").string(), (dir.path() / "walk.sph").string(),
+                                      (dir.path() / "walk.sdt").string()};
+    varnholt::writeReports(paths, chain, result);
+    const std::vector<std::string> statistics = split(dir.read("walk.sdt"), '\n');
+    EXPECT_EQ(statistics[198], "      2.99**********\r");  // -2147483641 needs 11 columns
+    EXPECT_EQ(statistics[199], "      3.00         5\r");
 }

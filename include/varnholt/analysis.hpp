@@ -44,7 +44,9 @@ public:
 };
 
 inline constexpr int HISTOGRAMBINS = 200;
-using Histogram = std::array<std::int32_t, HISTOGRAMBINS>;  // bin b at index b - 1
+// Bin b at index b - 1. Counted in 64 bits: a chain of 470 atoms already
+// has more than 2^31 quadruples in its last bin.
+using Histogram = std::array<std::int64_t, HISTOGRAMBINS>;
 
 // The global radius of an atom that no circle (sphere) reaches, because
 // degenerate combinations emptied all its minima: it never gives the

@@ -126,9 +126,9 @@ inf "no radius" in global_radius.)");
         .def_property_readonly("histogram", [](py::object self) -> py::object {
             const PyResult& r = self.cast<const PyResult&>();
             if (!r.result.histogram) return py::none();
-            py::array_t<std::int32_t> counts(varnholt::HISTOGRAMBINS, r.result.histogram->data());
+            py::array_t<std::int64_t> counts(varnholt::HISTOGRAMBINS, r.result.histogram->data());
             return counts;
-        }, "the 200 counts of radii relative to the thickness; None without a thickness")
+        }, "the 200 counts (int64) of radii relative to the thickness; None without a thickness")
         .def_property_readonly_static("bin_edges", [](py::object) {
             py::array_t<double> edges(varnholt::HISTOGRAMBINS + 1);
             for (int b = 0; b <= varnholt::HISTOGRAMBINS; ++b) edges.mutable_at(b) = 1.0 + b / 100.0;

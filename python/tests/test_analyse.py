@@ -32,6 +32,7 @@ def test_equals_the_command_lines_json_bit_for_bit(run_1k6p_b, structures, fit, 
     assert ((r.global_combination == combination) | (combination == 0)).all()
     assert np.float32(r.thickness) == np.float32(doc["thickness"])
     np.testing.assert_array_equal(r.histogram, doc["histogram"]["counts"])
+    assert r.histogram.dtype == np.int64  # a bin passes 2^31 from about 470 atoms on
     assert (r.combinations, r.degenerate, r.skipped) == tuple(doc["counts"][k] for k in ("combinations", "degenerate", "skipped"))
 
 

@@ -37,7 +37,8 @@ void writeStatistics(const std::string& path, const Histogram& HISTOGRAM) {
     files::OutputFile stats(STATISTICSCHANNEL, path);
     for (int k = 1; k <= HISTOGRAMBINS; ++k) {
         float label = 1.0f + static_cast<float>(k) / 100.0f;
-        stats.line(Record().f(label, 10, 2).i(HISTOGRAM[k - 1], 10));
+        // The file holds the dialogue's 4-byte counters, which wrap past 2^31.
+        stats.line(Record().f(label, 10, 2).i(static_cast<std::int32_t>(HISTOGRAM[k - 1]), 10));
     }
     stats.close();
 }

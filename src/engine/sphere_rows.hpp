@@ -1,6 +1,7 @@
 // The rows of a sphere sweep, computed a batch of lanes at a time and taken
 // into the piece's records strictly in sweep order.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -70,6 +71,7 @@ public:
     void finish() {
         computeBatch();
         takeCompleteRows();
+        lowerPending();
     }
 
 private:
@@ -103,9 +105,11 @@ private:
     // Each last atom's bound, max(floor, its ceiling), is taken whether its
     // quadruple was skipped or not: a lower bound may only be lower, and one
     // pass over the row costs less than keeping the skipped ones apart.
+    // The last atoms' bounds wait for the run of rows they belong to (see
+    // lowerPending), until a degenerate quadruple empties a minimum.
     void take(Row& row) {
         std::vector<float>& since = piece_.skippedSince;
-        if (row.pruned) kernels_.lowerInto(&since[row.k], ceilingAbove_ + row.k, row.floor, n_ - row.k);
+        if (row.pruned) lowerLater(row.k, row.floor);
         int lastDegenerateLast = 0;
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];
@@ -118,6 +122,7 @@ private:
             if (l - row.i == 3) continue;  // consecutive: done before the sweep
             for (int a : comb) piece_.nonlocal.offer(a, row.R[t], degenerate, comb);
             if (degenerate) {
+                lowerPending();
                 for (int a : comb) {
                     since[a - 1] = inf();
                     piece_.lastDegenerate[a - 1] = {row.i, row.j, row.k, l};
@@ -131,6 +136,34 @@ private:
         for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
     }
 
+    // Rows k1 < k2 < ... of a run lower the bound of each position p past
+    // k1 by max(the least floor of the rows with k < p, p's ceiling): the
+    // same as lowering by each row's max(floor, ceiling) in turn, since only
+    // minima are taken, but one pass per run of rows instead of one per row.
+    void lowerLater(int k, float floor) {
+        if (!pending_.empty() && k <= pending_.back().k) lowerPending();
+        pending_.push_back({k, floor});
+    }
+
+    void lowerPending() {
+        float least = inf();
+        std::size_t t = 0;
+        while (t < pending_.size()) {
+            const int from = pending_[t].k;
+            least = std::min(least, pending_[t].floor);
+            // Rows that do not lower the least floor extend the segment.
+            while (++t < pending_.size() && pending_[t].floor >= least) {}
+            const int to = t < pending_.size() ? pending_[t].k : n_;
+            kernels_.lowerInto(&piece_.skippedSince[from], ceilingAbove_ + from, least, to - from);
+        }
+        pending_.clear();
+    }
+
+    struct PendingFloor {
+        int k;
+        float floor;
+    };
+
     const int n_;
     const ChainColumns chain_;
     const KernelSet& kernels_;
@@ -140,6 +173,7 @@ private:
     const float* ceilingAbove_;
     const float* leastCeilingFrom_;
     std::vector<Row> slots_;
+    std::vector<PendingFloor> pending_;
     int head_ = 0, used_ = 0;
     QuadrupleLanes batch_{};
     int batchSlot_[MAXLANES] = {}, batchIndex_[MAXLANES] = {};

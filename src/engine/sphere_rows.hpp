@@ -115,6 +115,13 @@ private:
             const int l = row.lasts[t];
             const std::int32_t comb[4] = {row.i, row.j, row.k, l};
             const bool degenerate = row.degenerate[t] != 0;
+            // A radius the certificates could not prove but that reaches the
+            // row's floor and the last atom's ceiling changes no more than a
+            // skipped quadruple: bin 200, and the bounds already taken.
+            if (row.pruned && !degenerate && row.R[t] >= std::max(row.floor, ceilingAbove_[l - 1])) {
+                ++piece_.tally.counts[199];
+                continue;
+            }
             if (degenerate)
                 ++piece_.degenerate;
             else

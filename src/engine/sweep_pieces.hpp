@@ -76,7 +76,8 @@ struct SpherePiece : PieceRecords<4> {
     std::int64_t pruned = 0;        // quadruples skipped
     std::int64_t groupSkipped = 0;  // of them, skipped with a whole ball of last atoms
     // Per atom: the smallest lower bound of the skipped non-consecutive
-    // quadruples through it since the last degenerate one (infinity: none),
+    // quadruples through it since the last degenerate one (infinity: none;
+    // a computed radius that reaches the skipping's limits counts as skipped),
     // and that degenerate quadruple (zeros: none in this piece).
     std::vector<float> skippedSince;
     std::vector<Quadruple> lastDegenerate;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -22,8 +23,10 @@ struct Chain {
     std::vector<Atom> atoms;
     engine::PaddedColumns columns;
     engine::SpherePruning pruning;
-    std::vector<std::array<int, 3>> rows;  // a sample of rows (i, j, k), runs of k as a sweep has them
+    std::vector<std::array<int, 4>> runs;  // a sample of runs of rows (i, j, first k, last k), as a sweep has them
 };
+
+constexpr int RUN = 64;  // rows per run at most
 
 // The chain to measure: VARNHOLT_BENCH_CHAIN, else the 500-atom synthetic chain beside the repository.
 std::string benchChainPath() {
@@ -42,12 +45,20 @@ const Chain& chain(int lanes) {  // with one ball per batch of `lanes` last atom
     c.pruning = engine::planSpherePruning(atoms, c.columns.view(), plan, rec.memory, lanes);
     std::mt19937 random(7);
     const int n = int(atoms.size());
-    // Random pairs (i, j), each with up to 64 consecutive k from a random
-    // start: the row kernel keeps what a pair decides for the pair's rows.
-    while (c.rows.size() < 3000) {
+    // Random pairs (i, j), each with up to RUN consecutive k from a random
+    // start, all with ceilings (rows with something to skip), decided at once
+    // as a sweep decides them.
+    auto prunable = [&](int i, int j, int k) {
+        return !std::isinf(std::max({c.pruning.ceilingAbove[i - 1], c.pruning.ceilingAbove[j - 1],
+                                     c.pruning.ceilingAbove[k - 1]}));
+    };
+    for (int rows = 0; rows < 3000;) {
         const int i = 1 + random() % n, j = 1 + random() % n, k = 1 + random() % n;
-        if (i < j && j < k && k < n - 8)
-            for (int row = k; row < std::min(k + 64, n - 8); ++row) c.rows.push_back({i, j, row});
+        if (!(i < j && j < k && k < n - 8) || !prunable(i, j, k)) continue;
+        int last = k;
+        while (last + 1 < std::min(k + RUN, n - 8) && prunable(i, j, last + 1)) ++last;
+        c.runs.push_back({i, j, k, last});
+        rows += last - k + 1;
     }
     return chains.emplace(lanes, std::move(c)).first->second;
 }
@@ -56,19 +67,16 @@ void skipRows(benchmark::State& state, const char* set) {
     const engine::KernelSet& kernels = engine::kernelSet(set);
     const Chain& c = chain(kernels.lanes);  // balls of one batch of last atoms
     const int n = int(c.atoms.size());
-    std::vector<std::int32_t> rest(n + 1);
-    int restCount = 0;
+    std::vector<std::int32_t> rest(std::size_t(n) * RUN);
+    std::vector<engine::RowRest> rows(RUN);
     engine::BallsOfPair ofPair;
+    const engine::SkipRules rules{c.pruning.lastBinFrom, c.pruning.ceilingAbove.data(), c.pruning.chain,
+                                  c.pruning.blocks(), &ofPair};
     std::int64_t quadruples = 0, grouped = 0;
     for (auto _ : state)
-        for (const auto& [i, j, k] : c.rows) {
-            const float rowCeiling = std::max({c.pruning.ceilingAbove[i - 1], c.pruning.ceilingAbove[j - 1],
-                                               c.pruning.ceilingAbove[k - 1]});
-            const engine::SkipRules rules{c.pruning.lastBinFrom, rowCeiling, c.pruning.ceilingAbove.data(),
-                                          c.pruning.chain, c.pruning.blocks(), &ofPair};
-            kernels.sphereSkipRow(c.atoms[i - 1].coords, c.atoms[j - 1].coords, c.atoms[k - 1].coords, c.columns.view(),
-                                  k + 1, n, rules, rest.data(), restCount, grouped);
-            quadruples += n - k;
+        for (const auto& [i, j, first, lastRow] : c.runs) {
+            kernels.sphereSkipRows(c.columns.view(), i, j, first, lastRow, n, rules, rest.data(), rows.data(), grouped);
+            for (int k = first; k <= lastRow; ++k) quadruples += n - k;
         }
     state.counters["ns/quadruple"] =
         benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -83,7 +91,7 @@ void radii(benchmark::State& state, const char* set) {
     std::int32_t degenerate[engine::MAXLANES];
     std::int64_t quadruples = 0;
     for (auto _ : state)
-        for (const auto& [i, j, k] : c.rows) {
+        for (const auto& [i, j, k, lastRow] : c.runs) {
             for (int t = 0; t < kernels.lanes; ++t)
                 q.atom[0][t] = i, q.atom[1][t] = j, q.atom[2][t] = k, q.atom[3][t] = k + 1 + t % 8;
             kernels.sphereRadii(c.columns.view(), q, kernels.lanes, R, degenerate);

@@ -204,9 +204,10 @@ TEST_P(RootBounds, HoldAcrossMagnitudes) {
 
 INSTANTIATE_TEST_SUITE_P(Certificates, RootBounds, ::testing::ValuesIn(varnholt::kernelSets()));
 
-// The row kernel as the sweep calls it: whole balls of last atoms, each
-// lane's volume against what its ball needs, then the certificates one by
-// one. Every quadruple it skips must be non-degenerate with a computed radius
+// The rows kernel as the sweep calls it, on every run of a pair's rows at
+// once: whole balls of last atoms, each lane's volume against what its ball
+// needs, then the certificates one by one, their batches filled across the
+// rows. Every quadruple it skips must be non-degenerate with a computed radius
 // of at least its threshold (the last bin's start and the ceilings of its
 // four atoms). Checked against the full computation of every quadruple of small
 // chains that are compact, far from the origin, flattened, helical, or hold
@@ -267,41 +268,53 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
             const SpherePruning p =
                 planSpherePruning(atoms, columns.view(), plan, varnholt::analysis::MAXMEMORY, kernels.lanes);
             ASSERT_TRUE(p.enabled) << name;
-            std::vector<std::int32_t> rest(n + 1);
-            int restCount = 0;
+            std::vector<std::int32_t> rest(n * n);
+            std::vector<RowRest> rows(n);
             BallsOfPair ofPair;
+            const SkipRules rules{p.lastBinFrom, p.ceilingAbove.data(), p.chain, p.blocks(), &ofPair};
+            std::vector<std::size_t> rowStart;  // of row (i, j, k) in `full`, k = j + 1 .. n
             std::size_t q = 0;
             for (int i = 1; i <= n; ++i)
-                for (int j = i + 1; j <= n; ++j)
-                    for (int k = j + 1; k <= n; ++k) {
-                        const std::size_t row = q;
-                        q += n - k;
-                        const float rowCeiling =
-                            std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
-                        if (k == n || std::isinf(rowCeiling)) continue;
-                        const SkipRules rules{p.lastBinFrom, rowCeiling, p.ceilingAbove.data(), p.chain, p.blocks(),
-                                              &ofPair};
-                        const std::int64_t skipped =
-                            kernels.sphereSkipRow(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords,
-                                                  columns.view(), k + 1, n, rules, rest.data(), restCount, byBalls);
-                        ASSERT_TRUE(std::is_sorted(rest.begin(), rest.begin() + restCount));
-                        ASSERT_EQ(skipped + restCount, n - k);
+                for (int j = i + 1; j <= n; ++j) {
+                    rowStart.clear();
+                    for (int k = j + 1; k <= n; ++k) rowStart.push_back(q), q += n - k;
+                    auto rowCeiling = [&](int k) {
+                        return std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
+                    };
+                    // Every run of rows with finite ceilings in one call, as the sweep has them.
+                    for (int k = j + 1; k < n;) {
+                        if (std::isinf(rowCeiling(k))) {
+                            ++k;
+                            continue;
+                        }
+                        int end = k;
+                        while (end < n && !std::isinf(rowCeiling(end))) ++end;
+                        const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n,
+                                                                             rules, rest.data(), rows.data(), byBalls);
                         std::int64_t counted = 0;
-                        for (int l = k + 1; l <= n; ++l) {
-                            const bool skip = !std::binary_search(rest.begin(), rest.begin() + restCount, l);
-                            const SphereRadius& s = full[row + (l - k - 1)];
-                            const auto where = [&] {
-                                return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
-                                       std::to_string(j) + " " + std::to_string(k) + " " + std::to_string(l);
-                            };
-                            if (!skip) continue;
-                            ++counted;
-                            ASSERT_FALSE(s.degenerate) << where();
-                            ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling, p.ceilingAbove[l - 1]})) << where();
+                        for (int row = k; row < end; ++row) {
+                            const RowRest& left = rows[row - k];
+                            const auto restBegin = rest.begin() + left.from, restEnd = restBegin + left.count;
+                            ASSERT_TRUE(std::is_sorted(restBegin, restEnd));
+                            ASSERT_TRUE(left.count == 0 || (*restBegin > row && restEnd[-1] <= n));
+                            for (int l = row + 1; l <= n; ++l) {
+                                if (std::binary_search(restBegin, restEnd, l)) continue;
+                                const SphereRadius& s = full[rowStart[row - j - 1] + (l - row - 1)];
+                                const auto where = [&] {
+                                    return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
+                                           std::to_string(j) + " " + std::to_string(row) + " " + std::to_string(l);
+                                };
+                                ++counted;
+                                ASSERT_FALSE(s.degenerate) << where();
+                                ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling(row), p.ceilingAbove[l - 1]}))
+                                    << where();
+                            }
                         }
                         ASSERT_EQ(skipped, counted);
                         skippedAll += skipped;
+                        k = end;
                     }
+                }
         }
     }
     // Both routes must have been taken: whole balls and single lanes.

@@ -20,6 +20,9 @@ namespace varnholt::engine {
 namespace {
 
 constexpr int PIECESPERTHREAD = 6;
+// Room for the last atoms a run of sphere rows leaves to compute: the rows
+// decided in one call, whose certificates fill their batches across rows.
+constexpr int REST = 1 << 16;
 
 float smallestNonEmpty(const std::vector<float>& values) {
     float best = 0.0f;
@@ -176,35 +179,49 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
                             pruning.leastCeilingFrom.data());
-            std::vector<std::int32_t> rest(n + 1);
-            int restCount = 0;
+            std::vector<std::int32_t> rest(std::max(REST, n));
+            std::vector<RowRest> rowRest(n + 1);
             std::int64_t groupSkipped = 0;
             BallsOfPair ofPair;
+            const SkipRules rules{pruning.lastBinFrom, pruning.ceilingAbove.data(), pruning.chain, pruning.blocks(),
+                                  &ofPair};
+            // Just above the largest ceiling of i, j and k; infinity: nothing of the row is skipped.
+            auto rowCeilingAbove = [&](int i, int j, int k) {
+                return pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
+                                                   pruning.ceilingAbove[k - 1]})
+                                       : inf;
+            };
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return;
-                    for (int k = j + 1; k <= n - 1; ++k) {
+                    for (int k = j + 1; k <= n - 1;) {
+                        if (std::isinf(rowCeilingAbove(i, j, k))) {
+                            SphereRows::Row& row = rows.open(i, j, k, false, inf);
+                            for (int l = k + 1; l <= n; ++l) rows.compute(row, l);
+                            rows.close(row);
+                            ++k;
+                            continue;
+                        }
+                        // A run of rows with something to skip, decided at once
+                        // within the room for their rest.
+                        int end = k + 1;
+                        for (std::int64_t room = n - k; end <= n - 1 && !std::isinf(rowCeilingAbove(i, j, end)) &&
+                                                        room + (n - end) <= std::int64_t(rest.size());
+                             ++end)
+                            room += n - end;
+                        const std::int64_t skipped = kernels.sphereSkipRows(
+                            columns.view(), i, j, k, end - 1, n, rules, rest.data(), rowRest.data(), groupSkipped);
+                        piece.tally.counts[199] += skipped;
+                        piece.pruned += skipped;
                         // Skipped: proven non-degenerate with a radius in the last
                         // bin and above the ceilings of its four atoms.
-                        const float rowCeilingAbove =
-                            pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
-                                                        pruning.ceilingAbove[k - 1]})
-                                            : inf;
-                        SphereRows::Row& row = rows.open(i, j, k, !std::isinf(rowCeilingAbove),
-                                                         std::max(pruning.lastBinFrom, rowCeilingAbove));
-                        if (row.pruned) {
-                            const SkipRules rules{pruning.lastBinFrom, rowCeilingAbove, pruning.ceilingAbove.data(),
-                                                  pruning.chain, pruning.blocks(), &ofPair};
-                            const std::int64_t skipped = kernels.sphereSkipRow(
-                                atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords, columns.view(), k + 1,
-                                n, rules, rest.data(), restCount, groupSkipped);
-                            piece.tally.counts[199] += skipped;
-                            piece.pruned += skipped;
-                            for (int r = 0; r < restCount; ++r) rows.compute(row, rest[r]);
-                        } else {
-                            for (int l = k + 1; l <= n; ++l) rows.compute(row, l);
+                        for (const int first = k; k < end; ++k) {
+                            SphereRows::Row& row = rows.open(
+                                i, j, k, true, std::max(pruning.lastBinFrom, rowCeilingAbove(i, j, k)));
+                            const RowRest& left = rowRest[k - first];
+                            for (int t = 0; t < left.count; ++t) rows.compute(row, rest[left.from + t]);
+                            rows.close(row);
                         }
-                        rows.close(row);
                     }
                     work.add(std::int64_t(n - j) * (n - j - 1) / 2);
                 }

@@ -27,7 +27,7 @@ struct KernelSet {
     CircleRadiiKernel circleRadii;
     SphereRadiiKernel sphereRadii;
     SkipMaskKernel sphereSkipMask;
-    SkipRowKernel sphereSkipRow;
+    SkipRowsKernel sphereSkipRows;
     LowerIntoKernel lowerInto;
     RootBoundsKernel rootBounds;
 };

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/kernels/exact_lanes.hpp"
 #include "engine/kernels/isa_kernels.hpp"
@@ -171,9 +172,11 @@ struct LaneBasics {
     static LaneBasics ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
                               VF cy, VF cz, VF rho);
 
-    // `diagonal` bounds every distance between two atoms of the chain from above.
-    [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B, const Vector3& C, const RowConstants& rc,
-                                      VF px, VF py, VF pz, float diagonal) {
+    // `diagonal` bounds every distance between two atoms of the chain from
+    // above. C and the row's constants: one row's, or each lane's own.
+    template <class Point, class Row>
+    [[gnu::always_inline]] LaneBasics(const Vector3& A, const Vector3& B, const Point& C, const Row& rc, VF px, VF py,
+                                      VF pz, float diagonal) {
         const VF ax = px - A[0], ay = py - A[1], az = pz - A[2];
         const VF bx = px - B[0], by = py - B[1], bz = pz - B[2];
         const VF cx = px - C[0], cy = py - C[1], cz = pz - C[2];
@@ -187,7 +190,7 @@ struct LaneBasics {
         // normal, the products and the sums), and |a| is at most the
         // chain's diagonal.
         dot = rc.nx * ax + rc.ny * ay + rc.nz * az;
-        dotError = broadcast(12 * u * rc.nLength * diagonal * (1 + 2 * u));
+        dotError = VF{} + 12 * u * rc.nLength * diagonal * (1 + 2 * u);
         sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
         W = sixVlow * sixVlow * (1 - 2 * u);
 
@@ -326,7 +329,8 @@ const FloatBounds F;
 // tightSlack), from the faces' areas a1..a4, the row scales, c_5 (cInv), a
 // bound of V R and one of |det SQDIST|; the terms with two or more error
 // rows by Hadamard.
-[[gnu::always_inline]] inline VF zFirstOrderError(const LaneBasics& b, VF a1, VF a2, VF a3, float a4, VF cInv, VF VR,
+template <class Area>
+[[gnu::always_inline]] inline VF zFirstOrderError(const LaneBasics& b, VF a1, VF a2, VF a3, Area a4, VF cInv, VF VR,
                                                  VF sqHigh) {
     const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
                            96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
@@ -399,7 +403,8 @@ const FloatBounds F;
 // 16 area^2 = 4xy - (x + y - z)^2. Its monomials add up to at most
 // (x + y + z)^2 =: s^2; the errors of x, y, z move it by at most 33 u s^2,
 // and its evaluation errs by at most 8 u s^2, so 128 u s^2 covers both.
-[[gnu::always_inline]] inline VF areaAbove(VF x, VF y, float z) {
+template <class Side>
+[[gnu::always_inline]] inline VF areaAbove(VF x, VF y, Side z) {
     const VF e = (x + y) - z, s = (x + y) + z;
     const VF h = 4.0f * x * y - e * e + 128 * u * s * s;
     return rootAbove(maxF(h, VF{})) * (0.25f * (1 + 4 * u));
@@ -441,12 +446,12 @@ struct TightParts {
     VF p, q, r;                // products of opposite squared edges
     VF sqLow, sqHigh, sqBelow; // |det SQDIST| from below (closed form) and above; sqBelow also by (2R)^2 from below
     VF deltaSQ;                // the relative error of computed det SQDIST
-    VF a1, a2, a3;             // face areas from above (a4: the row's face)
-    float a4;
+    VF a1, a2, a3, a4;         // face areas from above (a4: the row's face)
     VF errC;                   // COPLANAR's determinant error
 };
 
-[[gnu::always_inline]] inline TightParts tightParts(const LaneBasics& b, const RowConstants& rc, VF px, VF py, VF pz) {
+template <class Row>
+[[gnu::always_inline]] inline TightParts tightParts(const LaneBasics& b, const Row& rc, VF px, VF py, VF pz) {
     TightParts t;
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     t.p = rc.dAB * b.dC, t.q = rc.dAC * b.dB, t.r = rc.dBC * b.dA;
@@ -458,7 +463,7 @@ struct TightParts {
         (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
         (1 + 2 * u);
     t.a1 = areaAbove(b.dB, b.dC, rc.dBC), t.a2 = areaAbove(b.dA, b.dC, rc.dAC), t.a3 = areaAbove(b.dA, b.dB, rc.dAB);
-    t.a4 = rc.nLength * (0.5f * (1 + 2 * u));
+    t.a4 = VF{} + rc.nLength * (0.5f * (1 + 2 * u));
     const VF sx = maxF(VF{} + rc.fx, magnitude(px)), sy = maxF(VF{} + rc.fy, magnitude(py)),
              sz = maxF(VF{} + rc.fz, magnitude(pz));
     const VF scaleC = sx * sy * sz * (1 + 8 * u);
@@ -467,7 +472,8 @@ struct TightParts {
     return t;
 }
 
-[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
+template <class Row>
+[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const Row& rc, VF threshold, VF px, VF py,
                                            VF pz) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     const TightParts t = tightParts(b, rc, px, py, pz);
@@ -511,7 +517,8 @@ struct TightParts {
 // positive and at least |det SQDIST| (1 - deltaSQ) / (2 det Z) less a few
 // roundings (the quotient in double, then the rounding to float and the
 // square root in float: k covers them).
-[[gnu::always_inline]] inline VF exactZSlack(const LaneBasics& b, const RowConstants& rc, VF threshold, VF px, VF py,
+template <class Row>
+[[gnu::always_inline]] inline VF exactZSlack(const LaneBasics& b, const Row& rc, VF threshold, VF px, VF py,
                                             VF pz, VF detZ) {
     const TightParts t = tightParts(b, rc, px, py, pz);
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
@@ -530,20 +537,72 @@ struct TightParts {
 }
 
 // det Z of the quadruples (A, B, C, P) as the radius computation forms it.
-[[gnu::always_inline]] inline VF zDeterminantsOf(const Vector3& A, const Vector3& B, const Vector3& C,
+[[gnu::always_inline]] inline VF zDeterminantsOf(const Vector3& A, const Vector3& B, const LaneCoordinates& C,
                                                 const LaneCoordinates& P) {
-    return zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), LaneCoordinates(C), P));
+    return zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), C, P));
 }
 
-// The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits. Kept out
-// of line: the elimination needs the registers to itself.
-[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const Vector3& C,
-                                               const RowConstants& rc, const ChainColumns& chain,
-                                               VI lasts, VF tau, float diagonal) {
-    const LaneCoordinates P(chain, lasts);
+// A point per lane, read as a Vector3 is.
+struct LanePoint {
+    VF x, y, z;
+    explicit LanePoint(const LaneCoordinates& p) : x(p.x), y(p.y), z(p.z) {}
+    VF operator[](int m) const { return m == 0 ? x : m == 1 ? y : z; }
+};
+
+// The constants of the rows whose lanes wait in the queues of sphereSkipRows,
+// by slot: a row's index in the call modulo ROWSLOTS.
+constexpr int ROWSLOTS = 32;
+struct RowSlots {
+    float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
+        zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
+        fz[ROWSLOTS];
+    std::int32_t k[ROWSLOTS];  // the row's third atom
+    void set(int slot, int row, const RowConstants& rc) {
+        dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
+        zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
+        nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
+        fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
+        k[slot] = row;
+    }
+};
+
+// Lane t: table[slot[t]] (slots below ROWSLOTS).
+template <class T>
+[[gnu::always_inline]] inline auto lookup(const T* table, VI slot) {
+    using Lanes = std::conditional_t<std::is_same_v<T, float>, VF, VI>;
+    Lanes out;
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    const __m512i low = _mm512_loadu_si512(table), high = _mm512_loadu_si512(table + 16);
+    const __m512i picked = _mm512_permutex2var_epi32(low, reinterpret_cast<__m512i>(slot), high);
+    __builtin_memcpy(&out, &picked, sizeof out);
+#else
+    for (int t = 0; t < L; ++t) out[t] = table[slot[t]];
+#endif
+    return out;
+}
+
+// Each lane's row constants, as RowConstants holds them for one row.
+struct LaneRowConstants {
+    float dAB;
+    VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
+    [[gnu::always_inline]] LaneRowConstants(const RowSlots& s, VI slot, float ab)
+        : dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)),
+          sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)), zAB_BC(lookup(s.zAB_BC, slot)),
+          zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)),
+          nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)), fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
+};
+
+// The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits; C and the
+// row constants per lane. Kept out of line: the elimination needs the
+// registers to itself.
+[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots,
+                                               float dAB, VI slot, const ChainColumns& chain, VI lasts, VF tau,
+                                               float diagonal) {
+    const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
+    const LaneRowConstants rc(slots, slot, dAB);
     const VF detZ = zDeterminantsOf(A, B, C, P);
-    return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z, detZ) >
-                  VF{});
+    return bitsOf(exactZSlack(LaneBasics(A, B, LanePoint(C), rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
+                              detZ) > VF{});
 }
 
 }  // namespace
@@ -579,140 +638,178 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     } else if (certificate == Certificate::Tight) {
         slack = tightSlack(basics, rc, tau, P.x, P.y, P.z);
     } else {
-        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, zDeterminantsOf(A, B, C, P));
+        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, zDeterminantsOf(A, B, LaneCoordinates(C), P));
     }
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
 }
 
-std::int64_t sphereSkipRow(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
-                           int firstLast, int last, const SkipRules& rules, std::int32_t* rest, int& restCount,
-                           std::int64_t& groupSkipped) {
-    restCount = 0;
+std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
+                            const SkipRules& rules, std::int32_t* rest, RowRest* rows, std::int64_t& groupSkipped) {
+    const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
+    const Vector3 A = point(i), B = point(j);
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
-    const RowConstants rc(A, B, C);
-    const VF floor = broadcast(std::max(rules.lastBinFrom, rules.rowCeilingAbove));
+    const float pairCeilingAbove = std::max(rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1]);
     std::int64_t skipped = 0;
+    for (int k = firstRow, from = 0; k <= lastRow; from += last - k, ++k) rows[k - firstRow] = {from, 0};
 
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little
     // more than the ball's bound), and what that leaves for exact det Z.
-    // Lanes are taken and moved as whole vectors, and appended by a compress
-    // where the instruction set has one: no step branches on a count of
-    // lanes. (Room for two batches: a batch's lanes are added whole, then
-    // the first L are tested.)
+    // Both queues run across the rows of the call, each lane with its row's
+    // index, so that their batches fill. Lanes are taken and moved as whole
+    // vectors, and appended by a compress where the instruction set has one:
+    // no step branches on a count of lanes. (Room for two batches: a batch's
+    // lanes are added whole, then the first L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
     struct Queue {
         std::int32_t last[2 * L];
         float tau[2 * L];
+        std::int32_t row[2 * L];
         int count = 0;
         // Appends the lanes set in `bits`, in order.
-        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus) {
+        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus, VI rowsOf) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
             const __m512i packedLasts = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lasts));
             const __m512 packedTau = _mm512_maskz_compress_ps(bits, reinterpret_cast<__m512>(taus));
+            const __m512i packedRows = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(rowsOf));
             __builtin_memcpy(last + count, &packedLasts, sizeof packedLasts);
             __builtin_memcpy(tau + count, &packedTau, sizeof packedTau);
+            __builtin_memcpy(row + count, &packedRows, sizeof packedRows);
             count += std::popcount(bits);
 #else
             for (std::uint32_t m = bits; m != 0; m &= m - 1) {
                 const int t = __builtin_ctz(m);
-                last[count] = lasts[t], tau[count] = taus[t];
+                last[count] = lasts[t], tau[count] = taus[t], row[count] = rowsOf[t];
                 ++count;
             }
 #endif
         }
-        // The first L and their thresholds (spare lanes repeat the last);
-        // returns how many are real and drops them from the queue, which
-        // must not be empty.
-        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus) {
+        // The first L, their thresholds and rows (spare lanes repeat the
+        // last); returns how many are real and drops them from the queue,
+        // which must not be empty.
+        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus, VI& rowsOf) {
             const int n = std::min(count, L);
             __builtin_memcpy(&lasts, last, sizeof lasts);
             __builtin_memcpy(&taus, tau, sizeof taus);
+            __builtin_memcpy(&rowsOf, row, sizeof rowsOf);
             const VI spare = index >= n;
             lasts = spare ? VI{} + last[n - 1] : lasts;
             taus = spare ? VF{} + tau[n - 1] : taus;
+            rowsOf = spare ? VI{} + row[n - 1] : rowsOf;
             // What is left (never more than L) moves to the front.
             count -= n;
             __builtin_memmove(last, last + n, sizeof(VI));
             __builtin_memmove(tau, tau + n, sizeof(VF));
+            __builtin_memmove(row, row + n, sizeof(VI));
             return n;
         }
     } tight, exact;
+    RowSlots slots{};  // whole tables are read: no lane takes an unset slot
+    const float dAB = RowConstants(A, B, point(firstRow)).dAB;  // A and B decide it
+    const VI slotMask = VI{} + (ROWSLOTS - 1);
+    auto toRest = [&](int row, int l) {
+        RowRest& r = rows[row];
+        rest[r.from + r.count++] = l;
+    };
     // What the tight certificate leaves: det Z computed as the radius
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
-        VI lasts;
+        VI lasts, rowsOf;
         VF tau;
-        const int count = exact.take(laneIndex, lasts, tau);
+        const int count = exact.take(laneIndex, lasts, tau, rowsOf);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, C, rc, chain, lasts, tau, rules.chain.diagonal) & taken;
+                            bits = provenByExactZ(A, B, slots, dAB, rowsOf & slotMask, chain, lasts, tau,
+                                                  rules.chain.diagonal) &
+                                   taken;
         skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) rest[restCount++] = lasts[__builtin_ctz(m)];
+        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
+            const int t = __builtin_ctz(m);
+            toRest(rowsOf[t], lasts[t]);
+        }
+    };
+    // A batch less than half full costs more than computing its lanes.
+    auto finishExact = [&]() {
+        while (exact.count >= (L + 1) / 2) proveExact();
+        for (int t = 0; t < exact.count; ++t) toRest(exact.row[t], exact.last[t]);
+        exact.count = 0;
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
-        VI lasts;
+        VI lasts, rowsOf;
         VF tau;
-        const int count = tight.take(laneIndex, lasts, tau);
-        const LaneCoordinates P(chain, lasts);
+        const int count = tight.take(laneIndex, lasts, tau, rowsOf);
+        const VI slot = rowsOf & slotMask;
+        const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
+        const LaneRowConstants rc(slots, slot, dAB);
         const VI proven =
-            tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y, P.z) > VF{};
+            tightSlack(LaneBasics(A, B, LanePoint(C), rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
+                       P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);
-        exact.append(taken & ~bits, lasts, tau);
+        exact.append(taken & ~bits, lasts, tau, rowsOf);
         if (exact.count >= L) proveExact();
     };
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
     BallsOfPair& pair = *rules.ofPair;
-    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, rc.dAB, balls, pair);
-    int groupFirst = -1;
-    VF groupNeed = inf;
-    std::uint32_t groupWhole = 0;
+    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, balls, pair);
 
-    for (int b = (firstLast - 1) / L, lastBatch = (last - 1) / L; b <= lastBatch; ++b) {
-        const int l0 = b * L + 1;
-        const int from = std::max(l0, firstLast) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
-        const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
-        if (groupFirst < 0 || b >= groupFirst + L) {
-            groupFirst = b;
-            VF cx, cy, cz, rho, ceilings;
-            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
-            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
-            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
-            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
-            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-            VI whole;
-            groupNeed = volumeNeeded(LaneBasics::ofBalls(C, rc, pair, b, cx, cy, cz, rho), rc, maxF(floor, ceilings),
-                                     rules.chain, whole);
-            groupWhole = bitsOf(whole);
-        }
-        const int g = b - groupFirst;
-        std::uint32_t proven = real;
-        if ((groupWhole >> g) & 1u) {
-            groupSkipped += to - from + 1;
-        } else {
-            VF px, py, pz;
-            __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
-            __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
-            __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
-            const VF dot = rc.nx * (px - A[0]) + rc.ny * (py - A[1]) + rc.nz * (pz - A[2]);
-            proven &= bitsOf(magnitude(dot) > groupNeed[g]);
-        }
-        skipped += std::popcount(proven);
-        if (const std::uint32_t left = real & ~proven) {
-            VF ceilings;
-            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-            tight.append(left, laneIndex + l0, maxF(floor, ceilings));
-            if (tight.count >= L) proveTight();
+    for (int k = firstRow; k <= lastRow; ++k) {
+        const int row = k - firstRow;
+        // The row's slot is free once no lane of the row that held it waits.
+        while (tight.count > 0 && tight.row[0] <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
+        const Vector3 C = point(k);
+        const RowConstants rc(A, B, C);
+        slots.set(row % ROWSLOTS, k, rc);
+        const VF floor =
+            broadcast(std::max(rules.lastBinFrom, std::max(pairCeilingAbove, rules.ceilingAbove[k - 1])));
+        const VI rowOfLanes = VI{} + row;
+        int groupFirst = -1;
+        VF groupNeed = inf;
+        std::uint32_t groupWhole = 0;
+        for (int b = k / L, lastBatch = (last - 1) / L; b <= lastBatch; ++b) {
+            const int l0 = b * L + 1;
+            const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
+            const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
+            if (groupFirst < 0 || b >= groupFirst + L) {
+                groupFirst = b;
+                VF cx, cy, cz, rho, ceilings;
+                __builtin_memcpy(&cx, balls.x + b, sizeof cx);
+                __builtin_memcpy(&cy, balls.y + b, sizeof cy);
+                __builtin_memcpy(&cz, balls.z + b, sizeof cz);
+                __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
+                __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+                VI whole;
+                groupNeed = volumeNeeded(LaneBasics::ofBalls(C, rc, pair, b, cx, cy, cz, rho), rc,
+                                         maxF(floor, ceilings), rules.chain, whole);
+                groupWhole = bitsOf(whole);
+            }
+            const int g = b - groupFirst;
+            std::uint32_t proven = real;
+            if ((groupWhole >> g) & 1u) {
+                groupSkipped += to - from + 1;
+            } else {
+                VF px, py, pz;
+                __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
+                __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
+                __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
+                const VF dot = rc.nx * (px - A[0]) + rc.ny * (py - A[1]) + rc.nz * (pz - A[2]);
+                proven &= bitsOf(magnitude(dot) > groupNeed[g]);
+            }
+            skipped += std::popcount(proven);
+            if (const std::uint32_t left = real & ~proven) {
+                VF ceilings;
+                __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+                tight.append(left, laneIndex + l0, maxF(floor, ceilings), rowOfLanes);
+                if (tight.count >= L) proveTight();
+            }
         }
     }
     while (tight.count > 0) proveTight();
-    // A batch less than half full costs more than computing its lanes.
-    while (exact.count >= (L + 1) / 2) proveExact();
-    for (int t = 0; t < exact.count; ++t) rest[restCount++] = exact.last[t];
+    finishExact();
     return skipped;
 }
 

@@ -112,32 +112,39 @@ struct BallsOfPair {
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
 };
 
-// The skipping in one row (A, B, C, .) of a sweep.
+// The skipping in the rows (i, j, ., .) of a sweep.
 struct SkipRules {
     float lastBinFrom;           // radii from here on are in the last bin
-    float rowCeilingAbove;       // just above the largest ceiling of A, B and C
     const float* ceilingAbove;   // per atom (position p at p - 1): just above its ceiling
     ChainLimits chain;           // which must be certifiable
     BlockBalls blocks;           // one ball per batch of last atoms (size: the kernel set's lanes)
     BallsOfPair* ofPair;         // the sweep's own (one per thread)
 };
 
-// Decides which quadruples (A, B, C, l), firstLast <= l <= last, are
-// skipped: proven non-degenerate with a computed radius of at least the
-// largest of the rules' limits. Each batch of last atoms (aligned to the
-// lanes) is decided first by the ball around it: the volume the quick
-// certificate needs there, which the whole ball may already exceed (a group
-// proof) or else each lane's own volume; what that leaves goes to the tight
-// certificate one by one, and what that leaves to det Z formed as the
-// computation forms it (where at least half a batch of the row waits for
-// it). rest[0 .. restCount) receives the last atoms not
-// skipped, in increasing order (room for last - firstLast + 1); every other
-// one has a radius of at least max(lastBinFrom, rowCeilingAbove,
-// ceilingAbove[l - 1]). Returns how many were skipped; groupSkipped counts
-// those skipped by whole balls. The chain's columns and rules.ceilingAbove
-// must reach MAXLANES entries past the chain.
-using SkipRowKernel = std::int64_t (*)(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain,
-                                       int firstLast, int last, const SkipRules& rules, std::int32_t* rest,
-                                       int& restCount, std::int64_t& groupSkipped);
+// Where the last atoms of a row that were not skipped are: rest[from] on,
+// `count` of them, in increasing order.
+struct RowRest {
+    std::int32_t from = 0, count = 0;
+};
+
+// Decides which quadruples (i, j, k, l) of the rows k = firstRow to lastRow
+// of a pair are skipped, k < l <= last: proven non-degenerate with a
+// computed radius of at least the largest of lastBinFrom and the ceilings
+// (rules.ceilingAbove) of i, j, k and l, whose first three must be finite.
+// Row by row, each batch of last atoms (aligned to the lanes) is decided
+// first by the ball around it: the volume the quick certificate needs there,
+// which the whole ball may already exceed (a group proof) or else each lane's
+// own volume; what that leaves goes to the tight certificate one by one, and
+// what that leaves to det Z formed as the computation forms it (where at
+// least half a batch waits for it); both certificates take their lanes from
+// all the rows of the call. rows[k - firstRow] receives where row k's last
+// atoms not skipped are in `rest`, which needs room for the sum of
+// last - k over the rows; every other one has a radius of at least
+// max(lastBinFrom, the ceilings of i, j, k and l). Returns how many were
+// skipped; groupSkipped counts those skipped by whole balls. The chain's
+// columns and rules.ceilingAbove must reach MAXLANES entries past the chain.
+using SkipRowsKernel = std::int64_t (*)(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
+                                        const SkipRules& rules, std::int32_t* rest, RowRest* rows,
+                                        std::int64_t& groupSkipped);
 
 }  // namespace varnholt::engine

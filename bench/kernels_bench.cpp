@@ -1,5 +1,5 @@
 // The batch kernels of each set on the rows of a real sweep: the certificates
-// of a row and the radii, per quadruple.
+// of runs of a pair's rows and the radii, per quadruple.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,7 +105,7 @@ void radii(benchmark::State& state, const char* set) {
 void registerAll() {
     for (const std::string& name : kernelSets()) {
         const char* set = engine::kernelSet(name).name;
-        benchmark::RegisterBenchmark(("skip row/" + name).c_str(), skipRows, set)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("skip rows/" + name).c_str(), skipRows, set)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("sphere radii/" + name).c_str(), radii, set)->Unit(benchmark::kMillisecond);
     }
 }

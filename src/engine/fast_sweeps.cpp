@@ -179,7 +179,9 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
                             pruning.leastCeilingFrom.data());
-            std::vector<std::int32_t> rest(std::max(REST, n));
+            // (A pair's rows never leave more than n^2 / 2 last atoms.)
+            std::vector<std::int32_t> rest(
+                pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);
             std::vector<RowRest> rowRest(n + 1);
             std::int64_t groupSkipped = 0;
             BallsOfPair ofPair;

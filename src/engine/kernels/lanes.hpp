@@ -58,6 +58,7 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 
 struct LaneCoordinates {
     VF x, y, z;
+    VF operator[](int m) const { return m == 0 ? x : m == 1 ? y : z; }  // as a Vector3 is read
     // Every lane: the one point.
     explicit LaneCoordinates(const analysis::Vector3& point)
         : x(broadcast(point[0])), y(broadcast(point[1])), z(broadcast(point[2])) {}

@@ -542,13 +542,6 @@ template <class Row>
     return zDeterminants(QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), C, P));
 }
 
-// A point per lane, read as a Vector3 is.
-struct LanePoint {
-    VF x, y, z;
-    explicit LanePoint(const LaneCoordinates& p) : x(p.x), y(p.y), z(p.z) {}
-    VF operator[](int m) const { return m == 0 ? x : m == 1 ? y : z; }
-};
-
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
@@ -557,16 +550,17 @@ struct RowSlots {
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
         fz[ROWSLOTS];
     std::int32_t k[ROWSLOTS];  // the row's third atom
-    void set(int slot, int row, const RowConstants& rc) {
+    void set(int slot, int third, const RowConstants& rc) {
         dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
         zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
         nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
         fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
-        k[slot] = row;
+        k[slot] = third;
     }
 };
 
 // Lane t: table[slot[t]] (slots below ROWSLOTS).
+static_assert(ROWSLOTS == 32, "a lookup reads two vectors of 16 with AVX-512");
 template <class T>
 [[gnu::always_inline]] inline auto lookup(const T* table, VI slot) {
     using Lanes = std::conditional_t<std::is_same_v<T, float>, VF, VI>;
@@ -601,7 +595,7 @@ struct LaneRowConstants {
     const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
     const LaneRowConstants rc(slots, slot, dAB);
     const VF detZ = zDeterminantsOf(A, B, C, P);
-    return bitsOf(exactZSlack(LaneBasics(A, B, LanePoint(C), rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
+    return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
                               detZ) > VF{});
 }
 
@@ -743,7 +737,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
         const LaneRowConstants rc(slots, slot, dAB);
         const VI proven =
-            tightSlack(LaneBasics(A, B, LanePoint(C), rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
+            tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
                        P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);

@@ -103,9 +103,9 @@ struct BlockBalls {
 };
 
 // What the balls' bounds owe to A and B alone (their distances and the
-// faces A B P), kept for the rows (A, B, ., .) of a sweep: the row kernel
-// fills it when A or B differ from the last row's (NaN at first: they differ
-// from every point).
+// faces A B P), kept for the rows (A, B, ., .) of a sweep: the rows kernel
+// fills it when A or B differ from the last call's (NaN at first: they
+// differ from every point).
 struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};

@@ -207,16 +207,16 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // A run of rows with something to skip, decided at once
                         // within the room for their rest.
                         int end = k + 1;
-                        for (std::int64_t room = n - k; end <= n - 1 && !std::isinf(rowCeilingAbove(i, j, end)) &&
-                                                        room + (n - end) <= std::int64_t(rest.size());
-                             ++end)
-                            room += n - end;
+                        std::int64_t room = n - k;
+                        while (end <= n - 1 && !std::isinf(rowCeilingAbove(i, j, end)) &&
+                               room + (n - end) <= std::int64_t(rest.size()))
+                            room += n - end++;
+                        // Skipped: proven non-degenerate with a radius in the last
+                        // bin and above the ceilings of its four atoms.
                         const std::int64_t skipped = kernels.sphereSkipRows(
                             columns.view(), i, j, k, end - 1, n, rules, rest.data(), rowRest.data(), groupSkipped);
                         piece.tally.counts[199] += skipped;
                         piece.pruned += skipped;
-                        // Skipped: proven non-degenerate with a radius in the last
-                        // bin and above the ceilings of its four atoms.
                         for (const int first = k; k < end; ++k) {
                             SphereRows::Row& row = rows.open(
                                 i, j, k, true, std::max(pruning.lastBinFrom, rowCeilingAbove(i, j, k)));

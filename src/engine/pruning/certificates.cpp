@@ -1,5 +1,5 @@
-// The certificates of certificates.hpp, evaluated in float for 8 quadruples
-// of a row at once. Every float operation errs by at most u = 2^-24
+// The certificates of certificates.hpp, evaluated in float for a vector of
+// quadruples at once. Every float operation errs by at most u = 2^-24
 // relative; each quantity below is pushed by an explicit margin to the side
 // where it can only make the test harder.
 #include <algorithm>

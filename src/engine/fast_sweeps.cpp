@@ -187,17 +187,12 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             BallsOfPair ofPair;
             const SkipRules rules{pruning.lastBinFrom, pruning.ceilingAbove.data(), pruning.chain, pruning.blocks(),
                                   &ofPair};
-            // Just above the largest ceiling of i, j and k; infinity: nothing of the row is skipped.
-            auto rowCeilingAbove = [&](int i, int j, int k) {
-                return pruning.enabled ? std::max({pruning.ceilingAbove[i - 1], pruning.ceilingAbove[j - 1],
-                                                   pruning.ceilingAbove[k - 1]})
-                                       : inf;
-            };
+            auto floorOf = [&](int i, int j, int k) { return pruning.enabled ? rowFloor(rules, i, j, k) : inf; };
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return;
                     for (int k = j + 1; k <= n - 1;) {
-                        if (std::isinf(rowCeilingAbove(i, j, k))) {
+                        if (std::isinf(floorOf(i, j, k))) {
                             SphereRows::Row& row = rows.open(i, j, k, false, inf);
                             for (int l = k + 1; l <= n; ++l) rows.compute(row, l);
                             rows.close(row);
@@ -208,7 +203,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // within the room for their rest.
                         int end = k + 1;
                         std::int64_t room = n - k;
-                        while (end <= n - 1 && !std::isinf(rowCeilingAbove(i, j, end)) &&
+                        while (end <= n - 1 && !std::isinf(floorOf(i, j, end)) &&
                                room + (n - end) <= std::int64_t(rest.size()))
                             room += n - end++;
                         // Skipped: proven non-degenerate with a radius in the last
@@ -218,8 +213,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         piece.tally.counts[199] += skipped;
                         piece.pruned += skipped;
                         for (const int first = k; k < end; ++k) {
-                            SphereRows::Row& row = rows.open(
-                                i, j, k, true, std::max(pruning.lastBinFrom, rowCeilingAbove(i, j, k)));
+                            SphereRows::Row& row = rows.open(i, j, k, true, floorOf(i, j, k));
                             const RowRest& left = rowRest[k - first];
                             for (int t = 0; t < left.count; ++t) rows.compute(row, rest[left.from + t]);
                             rows.close(row);

@@ -575,12 +575,18 @@ template <class T>
     return out;
 }
 
-// Each lane's row constants, as RowConstants holds them for one row.
-struct LaneRowConstants {
+// Each lane's row, found by its index in the call: its third atom C, and
+// the constants RowConstants holds for one row.
+struct LaneRows {
+    LaneCoordinates C;
     float dAB;
     VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
-    [[gnu::always_inline]] LaneRowConstants(const RowSlots& s, VI slot, float ab)
-        : dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)),
+    [[gnu::always_inline]] LaneRows(const ChainColumns& chain, const RowSlots& s, VI rows, float ab)
+        : LaneRows(chain, s, ab, rows & (ROWSLOTS - 1)) {}
+
+private:
+    [[gnu::always_inline]] LaneRows(const ChainColumns& chain, const RowSlots& s, float ab, VI slot)
+        : C(chain, lookup(s.k, slot)), dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)),
           sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)), zAB_BC(lookup(s.zAB_BC, slot)),
           zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)),
           nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)), fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
@@ -589,13 +595,13 @@ struct LaneRowConstants {
 // The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits; C and the
 // row constants per lane. Kept out of line: the elimination needs the
 // registers to itself.
-[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots,
-                                               float dAB, VI slot, const ChainColumns& chain, VI lasts, VF tau,
+[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
+                                               float dAB, const ChainColumns& chain, VI lasts, VF tau,
                                                float diagonal) {
-    const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
-    const LaneRowConstants rc(slots, slot, dAB);
-    const VF detZ = zDeterminantsOf(A, B, C, P);
-    return bitsOf(exactZSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
+    const LaneCoordinates P(chain, lasts);
+    const LaneRows rc(chain, slots, rows, dAB);
+    const VF detZ = zDeterminantsOf(A, B, rc.C, P);
+    return bitsOf(exactZSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
                               detZ) > VF{});
 }
 
@@ -643,7 +649,6 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
     const Vector3 A = point(i), B = point(j);
     const VF inf = broadcast(std::numeric_limits<float>::infinity());
-    const float pairCeilingAbove = std::max(rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1]);
     std::int64_t skipped = 0;
     for (int k = firstRow, from = 0; k <= lastRow; from += last - k, ++k) rows[k - firstRow] = {from, 0};
 
@@ -702,7 +707,6 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     } tight, exact;
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     const float dAB = RowConstants(A, B, point(firstRow)).dAB;  // A and B decide it
-    const VI slotMask = VI{} + (ROWSLOTS - 1);
     auto toRest = [&](int row, int l) {
         RowRest& r = rows[row];
         rest[r.from + r.count++] = l;
@@ -714,8 +718,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         VF tau;
         const int count = exact.take(laneIndex, lasts, tau, rowsOf);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, slots, dAB, rowsOf & slotMask, chain, lasts, tau,
-                                                  rules.chain.diagonal) &
+                            bits = provenByExactZ(A, B, slots, rowsOf, dAB, chain, lasts, tau, rules.chain.diagonal) &
                                    taken;
         skipped += std::popcount(bits);
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
@@ -733,11 +736,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         VI lasts, rowsOf;
         VF tau;
         const int count = tight.take(laneIndex, lasts, tau, rowsOf);
-        const VI slot = rowsOf & slotMask;
-        const LaneCoordinates P(chain, lasts), C(chain, lookup(slots.k, slot));
-        const LaneRowConstants rc(slots, slot, dAB);
+        const LaneCoordinates P(chain, lasts);
+        const LaneRows rc(chain, slots, rowsOf, dAB);
         const VI proven =
-            tightSlack(LaneBasics(A, B, C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
+            tightSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
                        P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);
@@ -758,8 +760,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const Vector3 C = point(k);
         const RowConstants rc(A, B, C);
         slots.set(row % ROWSLOTS, k, rc);
-        const VF floor =
-            broadcast(std::max(rules.lastBinFrom, std::max(pairCeilingAbove, rules.ceilingAbove[k - 1])));
+        const VF floor = broadcast(rowFloor(rules, i, j, k));
         const VI rowOfLanes = VI{} + row;
         int groupFirst = -1;
         VF groupNeed = inf;

@@ -54,6 +54,7 @@
 // 1e6 A are never certified, which keeps every step far from overflow and
 // underflow.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +121,14 @@ struct SkipRules {
     BlockBalls blocks;           // one ball per batch of last atoms (size: the kernel set's lanes)
     BallsOfPair* ofPair;         // the sweep's own (one per thread)
 };
+
+// What every quadruple (i, j, k, .) skipped reaches at least: the start of
+// the last bin and the ceilings of i, j and k (infinity: nothing of the row
+// may be skipped).
+inline float rowFloor(const SkipRules& rules, int i, int j, int k) {
+    return std::max({rules.lastBinFrom, rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1],
+                     rules.ceilingAbove[k - 1]});
+}
 
 // Where the last atoms of a row that were not skipped are: rest[from] on,
 // `count` of them, in increasing order.

@@ -19,7 +19,7 @@ namespace varnholt::engine {
 
 namespace {
 
-constexpr int PIECESPERTHREAD = 6;
+constexpr int PIECESPERTHREAD = 16;
 // Room for the last atoms a run of sphere rows leaves to compute: the rows
 // decided in one call, whose certificates fill their batches across rows.
 constexpr int REST = 1 << 16;

@@ -62,6 +62,7 @@ struct LaneCoordinates {
     // Every lane: the one point.
     explicit LaneCoordinates(const analysis::Vector3& point)
         : x(broadcast(point[0])), y(broadcast(point[1])), z(broadcast(point[2])) {}
+    LaneCoordinates(VF xs, VF ys, VF zs) : x(xs), y(ys), z(zs) {}
     // Lane t: the atom at position positions[t] (the masked gathers: their
     // unmasked form reads an undefined source here).
     LaneCoordinates(const ChainColumns& chain, VI positions) {

@@ -549,13 +549,13 @@ struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
         fz[ROWSLOTS];
-    std::int32_t k[ROWSLOTS];  // the row's third atom
-    void set(int slot, int third, const RowConstants& rc) {
+    float x[ROWSLOTS], y[ROWSLOTS], z[ROWSLOTS];  // the row's third atom
+    void set(int slot, const Vector3& C, const RowConstants& rc) {
         dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
         zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
         nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
         fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
-        k[slot] = third;
+        x[slot] = C[0], y[slot] = C[1], z[slot] = C[2];
     }
 };
 
@@ -581,13 +581,12 @@ struct LaneRows {
     LaneCoordinates C;
     float dAB;
     VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
-    [[gnu::always_inline]] LaneRows(const ChainColumns& chain, const RowSlots& s, VI rows, float ab)
-        : LaneRows(chain, s, ab, rows & (ROWSLOTS - 1)) {}
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, float ab) : LaneRows(s, ab, rows & (ROWSLOTS - 1)) {}
 
 private:
-    [[gnu::always_inline]] LaneRows(const ChainColumns& chain, const RowSlots& s, float ab, VI slot)
-        : C(chain, lookup(s.k, slot)), dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)),
-          sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)), zAB_BC(lookup(s.zAB_BC, slot)),
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, float ab, VI slot)
+        : C(lookup(s.x, slot), lookup(s.y, slot), lookup(s.z, slot)), dAB(ab), dAC(lookup(s.dAC, slot)),
+          dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)), sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)), zAB_BC(lookup(s.zAB_BC, slot)),
           zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)),
           nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)), fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
 };
@@ -596,10 +595,8 @@ private:
 // row constants per lane. Kept out of line: the elimination needs the
 // registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
-                                               float dAB, const ChainColumns& chain, VI lasts, VF tau,
-                                               float diagonal) {
-    const LaneCoordinates P(chain, lasts);
-    const LaneRows rc(chain, slots, rows, dAB);
+                                               float dAB, const LaneCoordinates& P, VF tau, float diagonal) {
+    const LaneRows rc(slots, rows, dAB);
     const VF detZ = zDeterminantsOf(A, B, rc.C, P);
     return bitsOf(exactZSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
                               detZ) > VF{});
@@ -662,46 +659,45 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // lanes are added whole, then the first L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
+    // Each lane carries its last atom's coordinates, so that no step gathers
+    // them from the chain.
     struct Queue {
         std::int32_t last[2 * L];
         float tau[2 * L];
         std::int32_t row[2 * L];
+        float x[2 * L], y[2 * L], z[2 * L];
         int count = 0;
         // Appends the lanes set in `bits`, in order.
-        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus, VI rowsOf) {
+        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus, VI rowsOf, const LaneCoordinates& P) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
-            const __m512i packedLasts = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lasts));
-            const __m512 packedTau = _mm512_maskz_compress_ps(bits, reinterpret_cast<__m512>(taus));
-            const __m512i packedRows = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(rowsOf));
-            __builtin_memcpy(last + count, &packedLasts, sizeof packedLasts);
-            __builtin_memcpy(tau + count, &packedTau, sizeof packedTau);
-            __builtin_memcpy(row + count, &packedRows, sizeof packedRows);
+            auto put = [&](auto* to, auto lanes) {
+                const __m512i packed = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes));
+                __builtin_memcpy(to + count, &packed, sizeof packed);
+            };
+            put(last, lasts), put(tau, taus), put(row, rowsOf), put(x, P.x), put(y, P.y), put(z, P.z);
             count += std::popcount(bits);
 #else
             for (std::uint32_t m = bits; m != 0; m &= m - 1) {
                 const int t = __builtin_ctz(m);
                 last[count] = lasts[t], tau[count] = taus[t], row[count] = rowsOf[t];
+                x[count] = P.x[t], y[count] = P.y[t], z[count] = P.z[t];
                 ++count;
             }
 #endif
         }
-        // The first L, their thresholds and rows (spare lanes repeat the
-        // last); returns how many are real and drops them from the queue,
-        // which must not be empty.
-        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus, VI& rowsOf) {
+        // The first L (spare lanes repeat the last); returns how many are
+        // real and drops them from the queue, which must not be empty.
+        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus, VI& rowsOf, LaneCoordinates& P) {
             const int n = std::min(count, L);
-            __builtin_memcpy(&lasts, last, sizeof lasts);
-            __builtin_memcpy(&taus, tau, sizeof taus);
-            __builtin_memcpy(&rowsOf, row, sizeof rowsOf);
             const VI spare = index >= n;
-            lasts = spare ? VI{} + last[n - 1] : lasts;
-            taus = spare ? VF{} + tau[n - 1] : taus;
-            rowsOf = spare ? VI{} + row[n - 1] : rowsOf;
-            // What is left (never more than L) moves to the front.
+            auto get = [&](auto* from, auto& lanes) {
+                __builtin_memcpy(&lanes, from, sizeof lanes);
+                lanes = spare ? from[n - 1] + std::remove_reference_t<decltype(lanes)>{} : lanes;
+                // What is left (never more than L) moves to the front.
+                __builtin_memmove(from, from + n, sizeof lanes);
+            };
+            get(last, lasts), get(tau, taus), get(row, rowsOf), get(x, P.x), get(y, P.y), get(z, P.z);
             count -= n;
-            __builtin_memmove(last, last + n, sizeof(VI));
-            __builtin_memmove(tau, tau + n, sizeof(VF));
-            __builtin_memmove(row, row + n, sizeof(VI));
             return n;
         }
     } tight, exact;
@@ -716,10 +712,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     auto proveExact = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
         VF tau;
-        const int count = exact.take(laneIndex, lasts, tau, rowsOf);
+        LaneCoordinates P(VF{}, VF{}, VF{});
+        const int count = exact.take(laneIndex, lasts, tau, rowsOf, P);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, slots, rowsOf, dAB, chain, lasts, tau, rules.chain.diagonal) &
-                                   taken;
+                            bits = provenByExactZ(A, B, slots, rowsOf, dAB, P, tau, rules.chain.diagonal) & taken;
         skipped += std::popcount(bits);
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
@@ -735,15 +731,15 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     auto proveTight = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
         VF tau;
-        const int count = tight.take(laneIndex, lasts, tau, rowsOf);
-        const LaneCoordinates P(chain, lasts);
-        const LaneRows rc(chain, slots, rowsOf, dAB);
+        LaneCoordinates P(VF{}, VF{}, VF{});
+        const int count = tight.take(laneIndex, lasts, tau, rowsOf, P);
+        const LaneRows rc(slots, rowsOf, dAB);
         const VI proven =
             tightSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
                        P.z) > VF{};
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
         skipped += std::popcount(bits);
-        exact.append(taken & ~bits, lasts, tau, rowsOf);
+        exact.append(taken & ~bits, lasts, tau, rowsOf, P);
         if (exact.count >= L) proveExact();
     };
     // What each batch of last atoms needs, from the ball around it, decided
@@ -759,7 +755,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
         const Vector3 C = point(k);
         const RowConstants rc(A, B, C);
-        slots.set(row % ROWSLOTS, k, rc);
+        slots.set(row % ROWSLOTS, C, rc);
         const VF floor = broadcast(rowFloor(rules, i, j, k));
         const VI rowOfLanes = VI{} + row;
         int groupFirst = -1;
@@ -798,7 +794,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             if (const std::uint32_t left = real & ~proven) {
                 VF ceilings;
                 __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-                tight.append(left, laneIndex + l0, maxF(floor, ceilings), rowOfLanes);
+                tight.append(left, laneIndex + l0, maxF(floor, ceilings), rowOfLanes, LaneCoordinates(chain, l0, L));
                 if (tight.count >= L) proveTight();
             }
         }

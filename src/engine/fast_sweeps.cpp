@@ -19,6 +19,8 @@ namespace varnholt::engine {
 
 namespace {
 
+// Pieces per worker thread: a piece's cost strays from its estimate by a
+// fifth or so, and finer pieces leave the threads less idle at the end.
 constexpr int PIECESPERTHREAD = 16;
 // Room for the last atoms a run of sphere rows leaves to compute: the rows
 // decided in one call, whose certificates fill their batches across rows.

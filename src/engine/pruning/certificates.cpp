@@ -472,11 +472,8 @@ template <class Row>
     return t;
 }
 
-template <class Row>
-[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const Row& rc, VF threshold, VF px, VF py,
-                                           VF pz) {
+[[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const TightParts& t, VF threshold) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
-    const TightParts t = tightParts(b, rc, px, py, pz);
     const VF cInv = reciprocalAbove(minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u));
     const VF VR = maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u));
     const VF errorZ =
@@ -517,22 +514,32 @@ template <class Row>
 // positive and at least |det SQDIST| (1 - deltaSQ) / (2 det Z) less a few
 // roundings (the quotient in double, then the rounding to float and the
 // square root in float: k covers them).
-template <class Row>
-[[gnu::always_inline]] inline VF exactZSlack(const LaneBasics& b, const Row& rc, VF threshold, VF px, VF py,
-                                            VF pz, VF detZ) {
-    const TightParts t = tightParts(b, rc, px, py, pz);
+//
+// What that needs of a lane besides det Z and the threshold, from the tight
+// certificate's bounds (which the rows kernel hands on with the lane): the
+// conditions without either, the gain's positive term, and |det SQDIST|
+// from above as the finiteness condition takes it.
+struct ExactZBounds {
+    VF conditions, gainPlus, sqHighTerm;
+};
+[[gnu::always_inline]] inline ExactZBounds exactZBounds(const LaneBasics& b, const TightParts& t) {
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
+    const VF two = broadcast(2.0f);
+    VF conditions = minF(t.sqBelow, b.W);
+    conditions = minF(0.9f * safe - t.deltaSQ, conditions);
+    conditions = minF(safe * 0.9f * b.sixVlow - t.errC, conditions);
+    return {conditions, k * t.sqBelow * (1.0f - minF(t.deltaSQ, two)),
+            t.sqHigh * (1.0f + minF(t.deltaSQ, two)) * (1 + 8 * u)};
+}
+
+[[gnu::always_inline]] inline VF exactZSlack(const ExactZBounds& e, VF threshold, VF detZ) {
     const VF tau = clampedThreshold(threshold);
-    const VF gainPlus = k * t.sqBelow * (1.0f - minF(t.deltaSQ, broadcast(2.0f))),
-             gainMinus = 2.0f * detZ * tau * tau * (1 + 8 * u);
-    VF slack = minF(thresholdSlack(threshold), b.W);
-    slack = minF(t.sqBelow, slack);
-    slack = minF(0.9f * safe - t.deltaSQ, slack);
-    slack = minF(safe * 0.9f * b.sixVlow - t.errC, slack);
-    slack = minF(gainPlus - gainMinus, slack);
+    const VF gainMinus = 2.0f * detZ * tau * tau * (1 + 8 * u);
+    VF slack = minF(thresholdSlack(threshold), e.conditions);
+    slack = minF(e.gainPlus - gainMinus, slack);
     // And finite: a squared radius that overflows would be no radius the
     // records take as they take the others.
-    slack = minF(2e37f * detZ - t.sqHigh * (1.0f + minF(t.deltaSQ, broadcast(2.0f))) * (1 + 8 * u), slack);
+    slack = minF(2e37f * detZ - e.sqHighTerm, slack);
     return detZ > VF{} ? slack : broadcast(-1.0f);
 }
 
@@ -591,15 +598,60 @@ private:
           nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)), fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
 };
 
-// The lanes (A, B, C, lasts[t]) that exactZSlack proves, as bits; C and the
-// row constants per lane. Kept out of line: the elimination needs the
-// registers to itself.
+// Lanes waiting in sphereSkipRows for a step (see there), in order, with
+// their last atoms and rows. Each lane carries `FLOATS` numbers: its
+// threshold and its last atom's coordinates, and on the way to exact det Z
+// the tight certificate's bounds, so that no step gathers or forms them again.
+template <int FLOATS>
+struct Queue {
+    std::int32_t last[2 * L], row[2 * L];
+    float carried[FLOATS][2 * L];
+    int count = 0;
+    // Appends the lanes set in `bits`, in order.
+    [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const VF (&values)[FLOATS]) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+        auto put = [&](auto* to, auto lanes) {
+            const __m512i packed = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes));
+            __builtin_memcpy(to + count, &packed, sizeof packed);
+        };
+        put(last, lasts), put(row, rowsOf);
+        for (int f = 0; f < FLOATS; ++f) put(carried[f], values[f]);
+        count += std::popcount(bits);
+#else
+        for (std::uint32_t m = bits; m != 0; m &= m - 1) {
+            const int t = __builtin_ctz(m);
+            last[count] = lasts[t], row[count] = rowsOf[t];
+            for (int f = 0; f < FLOATS; ++f) carried[f][count] = values[f][t];
+            ++count;
+        }
+#endif
+    }
+    // The first L (spare lanes repeat the last); returns how many are
+    // real and drops them from the queue, which must not be empty.
+    [[gnu::always_inline]] int take(VI index, VI& lasts, VI& rowsOf, VF (&values)[FLOATS]) {
+        const int n = std::min(count, L);
+        const VI spare = index >= n;
+        auto get = [&](auto* from, auto& lanes) {
+            __builtin_memcpy(&lanes, from, sizeof lanes);
+            lanes = spare ? from[n - 1] + std::remove_reference_t<decltype(lanes)>{} : lanes;
+            // What is left (never more than L) moves to the front.
+            __builtin_memmove(from, from + n, sizeof lanes);
+        };
+        get(last, lasts), get(row, rowsOf);
+        for (int f = 0; f < FLOATS; ++f) get(carried[f], values[f]);
+        count -= n;
+        return n;
+    }
+};
+
+// The lanes (A, B, C, P) that exactZSlack proves, as bits; C (each lane's
+// row's third atom) by the lanes' slots. Kept out of line: the elimination
+// needs the registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
-                                               float dAB, const LaneCoordinates& P, VF tau, float diagonal) {
-    const LaneRows rc(slots, rows, dAB);
-    const VF detZ = zDeterminantsOf(A, B, rc.C, P);
-    return bitsOf(exactZSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, diagonal), rc, tau, P.x, P.y, P.z,
-                              detZ) > VF{});
+                                               const LaneCoordinates& P, VF tau, const ExactZBounds& bounds) {
+    const VI slot = rows & (ROWSLOTS - 1);
+    const LaneCoordinates C(lookup(slots.x, slot), lookup(slots.y, slot), lookup(slots.z, slot));
+    return bitsOf(exactZSlack(bounds, tau, zDeterminantsOf(A, B, C, P)) > VF{});
 }
 
 }  // namespace
@@ -633,9 +685,10 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
     if (certificate == Certificate::Quick) {
         slack = quickSlack(basics, tau, limits);
     } else if (certificate == Certificate::Tight) {
-        slack = tightSlack(basics, rc, tau, P.x, P.y, P.z);
+        slack = tightSlack(basics, tightParts(basics, rc, P.x, P.y, P.z), tau);
     } else {
-        slack = exactZSlack(basics, rc, tau, P.x, P.y, P.z, zDeterminantsOf(A, B, LaneCoordinates(C), P));
+        slack = exactZSlack(exactZBounds(basics, tightParts(basics, rc, P.x, P.y, P.z)), tau,
+                            zDeterminantsOf(A, B, LaneCoordinates(C), P));
     }
     const VI proven = limits.certifiable ? slack > VF{} : VI{};
     __builtin_memcpy(skip, &proven, sizeof proven);
@@ -659,48 +712,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // lanes are added whole, then the first L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
-    // Each lane carries its last atom's coordinates, so that no step gathers
-    // them from the chain.
-    struct Queue {
-        std::int32_t last[2 * L];
-        float tau[2 * L];
-        std::int32_t row[2 * L];
-        float x[2 * L], y[2 * L], z[2 * L];
-        int count = 0;
-        // Appends the lanes set in `bits`, in order.
-        [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VF taus, VI rowsOf, const LaneCoordinates& P) {
-#if defined(__AVX512F__) && VARNHOLT_LANES == 16
-            auto put = [&](auto* to, auto lanes) {
-                const __m512i packed = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes));
-                __builtin_memcpy(to + count, &packed, sizeof packed);
-            };
-            put(last, lasts), put(tau, taus), put(row, rowsOf), put(x, P.x), put(y, P.y), put(z, P.z);
-            count += std::popcount(bits);
-#else
-            for (std::uint32_t m = bits; m != 0; m &= m - 1) {
-                const int t = __builtin_ctz(m);
-                last[count] = lasts[t], tau[count] = taus[t], row[count] = rowsOf[t];
-                x[count] = P.x[t], y[count] = P.y[t], z[count] = P.z[t];
-                ++count;
-            }
-#endif
-        }
-        // The first L (spare lanes repeat the last); returns how many are
-        // real and drops them from the queue, which must not be empty.
-        [[gnu::always_inline]] int take(VI index, VI& lasts, VF& taus, VI& rowsOf, LaneCoordinates& P) {
-            const int n = std::min(count, L);
-            const VI spare = index >= n;
-            auto get = [&](auto* from, auto& lanes) {
-                __builtin_memcpy(&lanes, from, sizeof lanes);
-                lanes = spare ? from[n - 1] + std::remove_reference_t<decltype(lanes)>{} : lanes;
-                // What is left (never more than L) moves to the front.
-                __builtin_memmove(from, from + n, sizeof lanes);
-            };
-            get(last, lasts), get(tau, taus), get(row, rowsOf), get(x, P.x), get(y, P.y), get(z, P.z);
-            count -= n;
-            return n;
-        }
-    } tight, exact;
+    Queue<4> tight;  // threshold, x, y, z
+    Queue<7> exact;  // and ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     const float dAB = RowConstants(A, B, point(firstRow)).dAB;  // A and B decide it
     auto toRest = [&](int row, int l) {
@@ -711,11 +724,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
-        VF tau;
-        LaneCoordinates P(VF{}, VF{}, VF{});
-        const int count = exact.take(laneIndex, lasts, tau, rowsOf, P);
+        VF v[7];
+        const int count = exact.take(laneIndex, lasts, rowsOf, v);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, slots, rowsOf, dAB, P, tau, rules.chain.diagonal) & taken;
+                            bits = provenByExactZ(A, B, slots, rowsOf, LaneCoordinates(v[1], v[2], v[3]), v[0],
+                                                  ExactZBounds{v[4], v[5], v[6]}) &
+                                   taken;
         skipped += std::popcount(bits);
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
@@ -730,16 +744,17 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
-        VF tau;
-        LaneCoordinates P(VF{}, VF{}, VF{});
-        const int count = tight.take(laneIndex, lasts, tau, rowsOf, P);
+        VF v[4];
+        const int count = tight.take(laneIndex, lasts, rowsOf, v);
+        const VF tau = v[0];
+        const LaneCoordinates P(v[1], v[2], v[3]);
         const LaneRows rc(slots, rowsOf, dAB);
-        const VI proven =
-            tightSlack(LaneBasics(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal), rc, tau, P.x, P.y,
-                       P.z) > VF{};
-        const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(proven) & taken;
+        const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
+        const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
+        const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(tightSlack(b, t, tau) > VF{}) & taken;
         skipped += std::popcount(bits);
-        exact.append(taken & ~bits, lasts, tau, rowsOf, P);
+        const ExactZBounds e = exactZBounds(b, t);
+        exact.append(taken & ~bits, lasts, rowsOf, {tau, P.x, P.y, P.z, e.conditions, e.gainPlus, e.sqHighTerm});
         if (exact.count >= L) proveExact();
     };
     // What each batch of last atoms needs, from the ball around it, decided
@@ -794,7 +809,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             if (const std::uint32_t left = real & ~proven) {
                 VF ceilings;
                 __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-                tight.append(left, laneIndex + l0, maxF(floor, ceilings), rowOfLanes, LaneCoordinates(chain, l0, L));
+                const LaneCoordinates P(chain, l0, L);
+                tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
                 if (tight.count >= L) proveTight();
             }
         }

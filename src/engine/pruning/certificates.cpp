@@ -582,20 +582,29 @@ template <class T>
     return out;
 }
 
+// The slot of each lane's row, from the row's index in the call.
+[[gnu::always_inline]] inline VI slotsOf(VI rows) { return rows & (ROWSLOTS - 1); }
+
+// Each lane's row's third atom, by the lanes' slots.
+[[gnu::always_inline]] inline LaneCoordinates thirdAtoms(const RowSlots& s, VI slot) {
+    return LaneCoordinates(lookup(s.x, slot), lookup(s.y, slot), lookup(s.z, slot));
+}
+
 // Each lane's row, found by its index in the call: its third atom C, and
 // the constants RowConstants holds for one row.
 struct LaneRows {
     LaneCoordinates C;
     float dAB;
     VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
-    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, float ab) : LaneRows(s, ab, rows & (ROWSLOTS - 1)) {}
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, float ab) : LaneRows(s, ab, slotsOf(rows)) {}
 
 private:
     [[gnu::always_inline]] LaneRows(const RowSlots& s, float ab, VI slot)
-        : C(lookup(s.x, slot), lookup(s.y, slot), lookup(s.z, slot)), dAB(ab), dAC(lookup(s.dAC, slot)),
-          dBC(lookup(s.dBC, slot)), dFixedLow(lookup(s.dFixedLow, slot)), sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)), zAB_BC(lookup(s.zAB_BC, slot)),
-          zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)),
-          nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)), fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
+        : C(thirdAtoms(s, slot)), dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)),
+          dFixedLow(lookup(s.dFixedLow, slot)), sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)),
+          zAB_BC(lookup(s.zAB_BC, slot)), zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)),
+          ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)), nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)),
+          fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
 };
 
 // Lanes waiting in sphereSkipRows for a step (see there), in order, with
@@ -649,9 +658,7 @@ struct Queue {
 // needs the registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
                                                const LaneCoordinates& P, VF tau, const ExactZBounds& bounds) {
-    const VI slot = rows & (ROWSLOTS - 1);
-    const LaneCoordinates C(lookup(slots.x, slot), lookup(slots.y, slot), lookup(slots.z, slot));
-    return bitsOf(exactZSlack(bounds, tau, zDeterminantsOf(A, B, C, P)) > VF{});
+    return bitsOf(exactZSlack(bounds, tau, zDeterminantsOf(A, B, thirdAtoms(slots, slotsOf(rows)), P)) > VF{});
 }
 
 }  // namespace

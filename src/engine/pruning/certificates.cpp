@@ -801,22 +801,18 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 groupWhole = bitsOf(whole);
             }
             const int g = b - groupFirst;
-            std::uint32_t proven = real;
             if ((groupWhole >> g) & 1u) {
                 groupSkipped += to - from + 1;
-            } else {
-                VF px, py, pz;
-                __builtin_memcpy(&px, chain.x + (l0 - 1), sizeof px);
-                __builtin_memcpy(&py, chain.y + (l0 - 1), sizeof py);
-                __builtin_memcpy(&pz, chain.z + (l0 - 1), sizeof pz);
-                const VF dot = rc.nx * (px - A[0]) + rc.ny * (py - A[1]) + rc.nz * (pz - A[2]);
-                proven &= bitsOf(magnitude(dot) > groupNeed[g]);
+                skipped += to - from + 1;
+                continue;
             }
+            const LaneCoordinates P(chain, l0, L);
+            const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
+            const std::uint32_t proven = real & bitsOf(magnitude(dot) > groupNeed[g]);
             skipped += std::popcount(proven);
             if (const std::uint32_t left = real & ~proven) {
                 VF ceilings;
                 __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-                const LaneCoordinates P(chain, l0, L);
                 tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
                 if (tight.count >= L) proveTight();
             }

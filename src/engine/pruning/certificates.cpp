@@ -801,21 +801,17 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 groupWhole = bitsOf(whole);
             }
             const int g = b - groupFirst;
-            if ((groupWhole >> g) & 1u) {
-                groupSkipped += to - from + 1;
-                skipped += to - from + 1;
-                continue;
-            }
+            const std::uint32_t wholeBits = 0u - ((groupWhole >> g) & 1u);
+            groupSkipped += std::popcount(real & wholeBits);
             const LaneCoordinates P(chain, l0, L);
             const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
-            const std::uint32_t proven = real & bitsOf(magnitude(dot) > groupNeed[g]);
+            const std::uint32_t proven = real & (wholeBits | bitsOf(magnitude(dot) > groupNeed[g]));
             skipped += std::popcount(proven);
-            if (const std::uint32_t left = real & ~proven) {
-                VF ceilings;
-                __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-                tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
-                if (tight.count >= L) proveTight();
-            }
+            const std::uint32_t left = real & ~proven;
+            VF ceilings;
+            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+            tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
+            if (tight.count >= L) proveTight();
         }
     }
     while (tight.count > 0) proveTight();

@@ -619,9 +619,10 @@ struct Queue {
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const VF (&values)[FLOATS]) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
+        const int at = count;  // in a register: the stores below might alias `count`
         auto put = [&](auto* to, auto lanes) {
             const __m512i packed = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes));
-            __builtin_memcpy(to + count, &packed, sizeof packed);
+            __builtin_memcpy(to + at, &packed, sizeof packed);
         };
         put(last, lasts), put(row, rowsOf);
         for (int f = 0; f < FLOATS; ++f) put(carried[f], values[f]);

@@ -174,11 +174,14 @@ struct RowLanes {
 // atom (see RowLanes).
 struct RowConstants {
     float dAB, dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
+    float zLow;  // the smallest of the three row scales
+    RowConstants() = default;
     // Lane t of rows formed side by side.
     RowConstants(const RowLanes& r, int t)
         : dAB(r.dAB[t]), dAC(r.dAC[t]), dBC(r.dBC[t]), dFixedLow(r.dFixedLow[t]), sFixed(r.sFixed[t]),
           zAB_AC(r.zAB_AC[t]), zAB_BC(r.zAB_BC[t]), zAC_BC(r.zAC_BC[t]), nx(r.nx[t]), ny(r.ny[t]), nz(r.nz[t]),
-          nLength(r.nLength[t]), fx(r.fx[t]), fy(r.fy[t]), fz(r.fz[t]) {}
+          nLength(r.nLength[t]), fx(r.fx[t]), fy(r.fy[t]), fz(r.fz[t]),
+          zLow(std::min(std::min(zAB_AC, zAB_BC), zAC_BC)) {}
     RowConstants(const Vector3& A, const Vector3& B, const Vector3& C)
         : RowConstants(rowConstantLanes(A, B, LaneCoordinates(C)), 0) {}
 };
@@ -198,8 +201,8 @@ struct LaneBasics {
     VF faceAB;              // balls only: the area of the face A B P from above
 
     LaneBasics() = default;
-    static LaneBasics ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
-                              VF cy, VF cz, VF rho);
+    static LaneBasics ofBalls(const Vector3& C, float rhoC, const RowConstants& rc, const BallsOfPair& pair,
+                              int first, VF cx, VF cy, VF cz, VF rho);
 
     // `diagonal` bounds every distance between two atoms of the chain from
     // above. C and the row's constants: one row's, or each lane's own.
@@ -235,10 +238,8 @@ struct LaneBasics {
 // Balls of last atoms as the quick certificate sees them: for each lane a
 // ball (centre c, radius rho) that holds every atom P of a block, and the
 // bounds that hold for every P in it. With dist >= |c - A| (float, from
-// above), |P - A| lies in [|c - A| - rho, dist + rho];
-// six times the volume is n . (P - A) = n . (c - A) + n . (P - c), the first
-// within 12 u |n| |c - A| of the float dot product, the second at most
-// |n| rho. Only the fields quickSlack reads are filled.
+// above), |P - A| lies in [|c - A| - rho, dist + rho]. Only the fields
+// volumeNeeded reads are filled: the volume is the row's own (ballVolume).
 //
 // The distance |c - Q| from above (its float square errs by a few u, which
 // the roots' margins cover) and the bounds of |P - Q|^2 over the ball, from
@@ -257,8 +258,9 @@ struct LaneBasics {
     return rootAbove(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
 }
 
-LaneBasics LaneBasics::ofBalls(const Vector3& C, const RowConstants& rc, const BallsOfPair& pair, int first, VF cx,
-                               VF cy, VF cz, VF rho) {
+// The third atoms lie within rhoC of C (0: C is the one third atom).
+LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const RowConstants& rc, const BallsOfPair& pair,
+                               int first, VF cx, VF cy, VF cz, VF rho) {
     LaneBasics b;
     VF distA, lowA, highA, lowB, highB, lowC, highC;
     __builtin_memcpy(&distA, pair.distA.data() + first, sizeof distA);
@@ -267,15 +269,11 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, const RowConstants& rc, const B
     __builtin_memcpy(&lowB, pair.lowB.data() + first, sizeof lowB);
     __builtin_memcpy(&highB, pair.highB.data() + first, sizeof highB);
     __builtin_memcpy(&b.faceAB, pair.faceAB.data() + first, sizeof b.faceAB);
-    ballDistance(C, cx, cy, cz, rho, lowC, highC);
+    ballDistance(C, cx, cy, cz, rhoC > 0.0f ? (rho + rhoC) * (1 + 2 * u) : rho, lowC, highC);
     const VF lastLow = maxF(maxF(lowA, lowB), lowC), lastHigh = maxF(maxF(highA, highB), highC);
     b.dmaxLow = maxF(VF{} + rc.dFixedLow, lastLow * down);
     b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
-    const VF dot = rc.nx * (cx - pair.A[0]) + rc.ny * (cy - pair.A[1]) + rc.nz * (cz - pair.A[2]);
-    const VF dotError = 12 * u * rc.nLength * distA * (1 + 8 * u) + rc.nLength * rho * (1 + 2 * u);
     b.reach = (distA * (1 + 8 * u) + rho) * (1 + 2 * u);
-    b.sixVlow = (magnitude(dot) - dotError) * (1 - 4 * u);
-    b.W = b.sixVlow * b.sixVlow * (1 - 2 * u);
     const VF one = broadcast(1.0f);
     b.z1 = maxF(VF{} + rc.zAB_AC, highA * up), b.z2 = maxF(VF{} + rc.zAB_BC, highB * up);
     b.z3 = maxF(VF{} + rc.zAC_BC, highC * up), b.z4 = maxF(lastHigh * up, one);
@@ -287,10 +285,23 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, const RowConstants& rc, const B
     return b;
 }
 
+// Six times the volume of (A, B, C, P) from below over each ball of last
+// atoms: n . (P - A) = n . (c - A) + n . (P - c), the first within
+// 12 u |n| |c - A| of the float dot product, the second at most |n| rho.
+[[gnu::always_inline]] inline VF ballVolume(const Vector3& A, const RowConstants& rc, const BallsOfPair& pair,
+                                           int first, VF cx, VF cy, VF cz, VF rho) {
+    VF distA;
+    __builtin_memcpy(&distA, pair.distA.data() + first, sizeof distA);
+    const VF dot = rc.nx * (cx - A[0]) + rc.ny * (cy - A[1]) + rc.nz * (cz - A[2]);
+    const VF dotError = 12 * u * rc.nLength * distA * (1 + 8 * u) + rc.nLength * rho * (1 + 2 * u);
+    return (magnitude(dot) - dotError) * (1 - 4 * u);
+}
+
 // The parts of the balls' bounds that only A and B decide, for every ball.
 void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const BlockBalls& balls, BallsOfPair& pair) {
     const std::size_t size = std::size_t(balls.count + MAXLANES);
-    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
+    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB, &pair.needDot,
+                    &pair.needSix})
         if (v->size() < size) v->resize(size);
     pair.A = A, pair.B = B;
     for (int first = 0; first < balls.count; first += L) {
@@ -379,7 +390,7 @@ template <class Area>
 [[gnu::always_inline]] inline VF zErrorOfBalls(const LaneBasics& b, const RowConstants& rc) {
     const VF a1 = faceOfBalls(b.dB, b.dC, rc.dBC), a2 = faceOfBalls(b.dA, b.dC, rc.dAC), a3 = b.faceAB;
     const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
-    const float fixedLow = std::min(std::min(rc.zAB_AC, rc.zAB_BC), rc.zAC_BC) * (1 - 40 * u);
+    const float fixedLow = rc.zLow * (1 - 40 * u);
     const VF sLow = minF(VF{} + fixedLow, maxF(b.lastLow, broadcast(1.0f)));
     const VF cInv = reciprocalAbove(sLow);
     const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
@@ -395,12 +406,18 @@ template <class Area>
 // product n . (P - A) exceeds `needDot` in magnitude is proven by the quick
 // certificate (its error, 12 u |n| |P - A|, is covered with |P - A| at most
 // the ball's reach); the whole ball is proven at once where the volume's
-// lower bound over the ball already exceeds what is needed. needDot is
+// lower bound over the ball (ballVolume) exceeds `needSix`. Both are
 // infinity where a condition without the volume fails (threshold, longest
 // edge, gain): nothing of the ball is proven here. The divisions and the
 // square root are covered by the `safe` factors, as quickSlack's products are.
+//
+// Every bound enters monotonically: distances, scales, areas and the
+// threshold from above can only raise the need, (2R)^2, the distances and
+// the row scales from below can only lower them. So bounds that hold for
+// several rows at once (each field of RowConstants taken from its side, the
+// third atoms in a ball) give a need that holds for each of those rows.
 [[gnu::always_inline]] inline VF volumeNeeded(const LaneBasics& b, const RowConstants& rc, VF threshold,
-                                            const ChainLimits& chain, VI& whole) {
+                                            const ChainLimits& chain, VF& needSix) {
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const float over = 1 / safe;
     const VF tau = clampedThreshold(threshold);
@@ -420,12 +437,51 @@ template <class Area>
                          (F.etaC * 6.93f * chain.coordinateSum) * b.dmaxHigh * (1 + 4 * u) +
                              F.secondC * chain.coplanarScale);
     // 6V from below must exceed sqrt(W / (1 - 2u)) and COPLANAR's error bound.
-    const VF needSix = maxF(rootAbove(needW * (over * over)) * over, errC * (over / 0.9f)) * over;
+    const VF six = maxF(rootAbove(needW * (over * over)) * over, errC * (over / 0.9f)) * over;
     const VF dotError = 12 * u * rc.nLength * b.reach * (1 + 2 * u);
     const VF inf = broadcast(__builtin_inff());
-    whole = MASK(ok > VF{}) & MASK(b.sixVlow > needSix);
-    return ok > VF{} ? (needSix * (1 / (1 - 4 * u)) + dotError) * over : inf;
+    needSix = ok > VF{} ? six : inf;
+    return ok > VF{} ? (six * (1 / (1 - 4 * u)) + dotError) * over : inf;
 }
+
+// Bounds that hold for each of the rows (A, B, C, .) of `rows` (consecutive
+// lanes of `block`, the first `count`): RowConstants' fields each from the
+// side volumeNeeded takes them, and a ball around the third atoms.
+struct RowsTogether {
+    RowConstants bounds{};
+    Vector3 centre{};
+    float radius = 0.0f;  // 0: one row, whose third atom is the centre
+    RowsTogether() = default;
+    RowsTogether(const RowLanes& block, int first, int count, const ChainColumns& chain, int firstAtom) {
+        bounds = RowConstants(block, first);
+        RowConstants& m = bounds;
+        const auto atom = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
+        centre = atom(firstAtom);
+        if (count == 1) return;
+        Vector3 low = centre, high = centre;
+        for (int t = first + 1; t < first + count; ++t) {
+            const RowConstants r(block, t);
+            m.dAC = std::max(m.dAC, r.dAC), m.dBC = std::max(m.dBC, r.dBC);
+            m.dFixedLow = std::min(m.dFixedLow, r.dFixedLow), m.sFixed = std::max(m.sFixed, r.sFixed);
+            m.zAB_AC = std::max(m.zAB_AC, r.zAB_AC), m.zAB_BC = std::max(m.zAB_BC, r.zAB_BC);
+            m.zAC_BC = std::max(m.zAC_BC, r.zAC_BC), m.zLow = std::min(m.zLow, r.zLow);
+            m.nLength = std::max(m.nLength, r.nLength);
+            const Vector3 C = atom(firstAtom + t - first);
+            for (int d = 0; d < 3; ++d) low[d] = std::min(low[d], C[d]), high[d] = std::max(high[d], C[d]);
+        }
+        // As the balls of last atoms: the box's middle, the largest distance
+        // in double, rounded up with room to spare.
+        for (int d = 0; d < 3; ++d) centre[d] = float((double(low[d]) + high[d]) / 2);
+        double largest = 0;
+        for (int p = firstAtom; p < firstAtom + count; ++p) {
+            const Vector3 C = atom(p);
+            double d2 = 0;
+            for (int d = 0; d < 3; ++d) d2 += (double(C[d]) - centre[d]) * (double(C[d]) - centre[d]);
+            largest = std::max(largest, std::sqrt(d2));
+        }
+        radius = std::nextafter(float(largest * (1 + 1e-6)), std::numeric_limits<float>::infinity());
+    }
+};
 
 // An upper bound of the area of a triangle with squared sides x and y
 // (lanes, within 16 u of the exact values) and z (within 1.01 u): by Heron,
@@ -581,6 +637,7 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
+constexpr int ROWSTOGETHER = 4;
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
@@ -800,7 +857,14 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     BallsOfPair& pair = *rules.ofPair;
     if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, balls, pair);
 
+    // The balls' needs are formed once for up to ROWSTOGETHER consecutive
+    // rows that start at the same batch (so their groups of balls are the
+    // same), from bounds that hold for each of them; each row still tests
+    // its balls' volumes and its lanes' dot products itself.
     RowLanes rowBlock;  // the constants of L rows at a time
+    RowsTogether together;
+    int togetherUntil = firstRow - 1, formedUntil = 0;  // the rows together, the balls whose needs are formed
+    float togetherFloor = 0.0f;
     for (int k = firstRow; k <= lastRow; ++k) {
         const int row = k - firstRow;
         // The row's slot is free once no lane of the row that held it waits.
@@ -810,7 +874,17 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, row % L);
         slots.set(row % ROWSLOTS, C, rc);
-        const VF floor = broadcast(rowFloor(rules, i, j, k));
+        const float rowFloorValue = rowFloor(rules, i, j, k);
+        const VF floor = broadcast(rowFloorValue);
+        if (k > togetherUntil) {
+            // Within one block of row constants, and one first batch.
+            togetherUntil = std::min({lastRow, k + ROWSTOGETHER - 1, firstRow + (row / L + 1) * L - 1,
+                                      (k / L + 1) * L - 1});
+            togetherFloor = rowFloorValue;
+            for (int m = k + 1; m <= togetherUntil; ++m) togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
+            together = RowsTogether(rowBlock, row % L, togetherUntil - k + 1, chain, k);
+            formedUntil = 0;
+        }
         const VI rowOfLanes = VI{} + row;
         int groupFirst = -1;
         VF groupNeed = inf;
@@ -821,16 +895,26 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
             if (groupFirst < 0 || b >= groupFirst + L) {
                 groupFirst = b;
-                VF cx, cy, cz, rho, ceilings;
+                VF cx, cy, cz, rho, needSix;
                 __builtin_memcpy(&cx, balls.x + b, sizeof cx);
                 __builtin_memcpy(&cy, balls.y + b, sizeof cy);
                 __builtin_memcpy(&cz, balls.z + b, sizeof cz);
                 __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
-                __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-                VI whole;
-                groupNeed = volumeNeeded(LaneBasics::ofBalls(C, rc, pair, b, cx, cy, cz, rho), rc,
-                                         maxF(floor, ceilings), rules.chain, whole);
-                groupWhole = bitsOf(whole);
+                if (b >= formedUntil) {
+                    VF ceilings;
+                    __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+                    const LaneBasics ofBalls =
+                        LaneBasics::ofBalls(together.centre, together.radius, together.bounds, pair, b, cx, cy, cz, rho);
+                    groupNeed = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
+                                             rules.chain, needSix);
+                    __builtin_memcpy(pair.needDot.data() + b, &groupNeed, sizeof groupNeed);
+                    __builtin_memcpy(pair.needSix.data() + b, &needSix, sizeof needSix);
+                    formedUntil = b + L;
+                } else {
+                    __builtin_memcpy(&groupNeed, pair.needDot.data() + b, sizeof groupNeed);
+                    __builtin_memcpy(&needSix, pair.needSix.data() + b, sizeof needSix);
+                }
+                groupWhole = bitsOf(ballVolume(A, rc, pair, b, cx, cy, cz, rho) > needSix);
             }
             const int g = b - groupFirst;
             const std::uint32_t wholeBits = 0u - ((groupWhole >> g) & 1u);

@@ -705,10 +705,12 @@ struct Queue {
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const VF (&values)[FLOATS]) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
+        // Stored compressed: only the lanes set are written, so a batch with
+        // none left writes nothing (whole-vector stores cost every batch of
+        // the sweep a dozen stores across cache lines).
         const int at = count;  // in a register: the stores below might alias `count`
         auto put = [&](auto* to, auto lanes) {
-            const __m512i packed = _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes));
-            __builtin_memcpy(to + at, &packed, sizeof packed);
+            _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
         };
         put(last, lasts), put(row, rowsOf);
         for (int f = 0; f < FLOATS; ++f) put(carried[f], values[f]);

@@ -794,7 +794,6 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                             const SkipRules& rules, std::int32_t* rest, RowRest* rows, std::int64_t& groupSkipped) {
     const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
     const Vector3 A = point(i), B = point(j);
-    const VF inf = broadcast(std::numeric_limits<float>::infinity());
     std::int64_t skipped = 0;
     for (int k = firstRow, from = 0; k <= lastRow; from += last - k, ++k) rows[k - firstRow] = {from, 0};
 
@@ -888,48 +887,53 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             formedUntil = 0;
         }
         const VI rowOfLanes = VI{} + row;
-        int groupFirst = -1;
-        VF groupNeed = inf;
-        std::uint32_t groupWhole = 0;
-        for (int b = k / L, lastBatch = (last - 1) / L; b <= lastBatch; ++b) {
-            const int l0 = b * L + 1;
-            const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
-            const std::uint32_t real = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
-            if (groupFirst < 0 || b >= groupFirst + L) {
-                groupFirst = b;
-                VF cx, cy, cz, rho, needSix;
-                __builtin_memcpy(&cx, balls.x + b, sizeof cx);
-                __builtin_memcpy(&cy, balls.y + b, sizeof cy);
-                __builtin_memcpy(&cz, balls.z + b, sizeof cz);
-                __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
-                if (b >= formedUntil) {
-                    VF ceilings;
-                    __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-                    const LaneBasics ofBalls =
-                        LaneBasics::ofBalls(together.centre, together.radius, together.bounds, pair, b, cx, cy, cz, rho);
-                    groupNeed = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
-                                             rules.chain, needSix);
-                    __builtin_memcpy(pair.needDot.data() + b, &groupNeed, sizeof groupNeed);
-                    __builtin_memcpy(pair.needSix.data() + b, &needSix, sizeof needSix);
-                    formedUntil = b + L;
-                } else {
-                    __builtin_memcpy(&groupNeed, pair.needDot.data() + b, sizeof groupNeed);
-                    __builtin_memcpy(&needSix, pair.needSix.data() + b, sizeof needSix);
-                }
-                groupWhole = bitsOf(ballVolume(A, rc, pair, b, cx, cy, cz, rho) > needSix);
+        // Batches of last atoms L at a time, one ball each: the whole balls
+        // are counted at once, the others' lanes tested one batch at a time.
+        const int firstBatch = k / L, lastBatch = (last - 1) / L;
+        for (int b = firstBatch; b <= lastBatch; b += L) {
+            VF cx, cy, cz, rho, needDot, needSix;
+            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
+            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
+            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
+            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
+            if (b >= formedUntil) {
+                VF ceilings;
+                __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+                const LaneBasics ofBalls =
+                    LaneBasics::ofBalls(together.centre, together.radius, together.bounds, pair, b, cx, cy, cz, rho);
+                needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
+                                       rules.chain, needSix);
+                __builtin_memcpy(pair.needDot.data() + b, &needDot, sizeof needDot);
+                __builtin_memcpy(pair.needSix.data() + b, &needSix, sizeof needSix);
+                formedUntil = b + L;
+            } else {
+                __builtin_memcpy(&needDot, pair.needDot.data() + b, sizeof needDot);
+                __builtin_memcpy(&needSix, pair.needSix.data() + b, sizeof needSix);
             }
-            const int g = b - groupFirst;
-            const std::uint32_t wholeBits = 0u - ((groupWhole >> g) & 1u);
-            groupSkipped += std::popcount(real & wholeBits);
-            const LaneCoordinates P(chain, l0, L);
-            const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
-            const std::uint32_t proven = real & (wholeBits | bitsOf(magnitude(dot) > groupNeed[g]));
-            skipped += std::popcount(proven);
-            const std::uint32_t left = real & ~proven;
-            VF ceilings;
-            __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-            tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
-            if (tight.count >= L) proveTight();
+            const int batches = std::min(L, lastBatch - b + 1);
+            const std::uint32_t inGroup = (2u << (batches - 1)) - 1,
+                                whole = bitsOf(ballVolume(A, rc, pair, b, cx, cy, cz, rho) > needSix) & inGroup;
+            // Only the row's first batch starts past its first lane, only the
+            // last one ends before its last.
+            const int wholeLanes = std::popcount(whole) * L - (whole & 1u && b == firstBatch ? k + 1 - (b * L + 1) : 0) -
+                                   ((whole >> (batches - 1)) & 1u && b + batches - 1 == lastBatch
+                                        ? lastBatch * L + L - last
+                                        : 0);
+            groupSkipped += wholeLanes;
+            skipped += wholeLanes;
+            for (std::uint32_t open = inGroup & ~whole; open != 0; open &= open - 1) {
+                const int g = std::countr_zero(open), l0 = (b + g) * L + 1;
+                const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
+                const std::uint32_t real = ((2u << to) - 1) & ~((1u << from) - 1);
+                const LaneCoordinates P(chain, l0, L);
+                const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
+                const std::uint32_t left = real & ~bitsOf(magnitude(dot) > needDot[g]);
+                skipped += std::popcount(real) - std::popcount(left);
+                VF ceilings;
+                __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
+                tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
+                if (tight.count >= L) proveTight();
+            }
         }
     }
     while (tight.count > 0) proveTight();

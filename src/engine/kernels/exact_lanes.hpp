@@ -12,11 +12,14 @@ namespace varnholt::engine::VARNHOLT_ISA::lanes {
 // win, and the parity of the exchanges is the sign of the row order.
 // Quotients and products of two floats are formed in float: the correctly
 // rounded double result rounded to float is the correctly rounded float result.
+// The loops are unrolled whole, so that the matrices stay in registers.
 template <int N>
 [[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
     VF S[N];
+    #pragma GCC unroll 8
     for (int r = 0; r < N; ++r) {
         VF s = VF{};
+        #pragma GCC unroll 8
         for (int c = 0; c < N; ++c) {
             VF m = magnitude(W[r][c]);
             s = m >= s ? m : s;  // a NaN never replaces the scale
@@ -24,9 +27,11 @@ template <int N>
         S[r] = s;
     }
     VI dead = VI{}, odd = VI{};
+    #pragma GCC unroll 8
     for (int k = 0; k < N - 1; ++k) {
         VF rmax = VF{};
         VF pivot = broadcast(-1.0f);  // as floats: integer vector compares trip this compiler
+        #pragma GCC unroll 8
         for (int i = k; i < N; ++i) {
             VF ratio = magnitude(W[i][k]) / S[i];
             VI wins = MASK(ratio > rmax);
@@ -34,8 +39,10 @@ template <int N>
             pivot = wins ? broadcast(float(i)) : pivot;
         }
         dead |= MASK(pivot < VF{});
+        #pragma GCC unroll 8
         for (int i = k + 1; i < N; ++i) {
             VI swap = MASK(pivot == broadcast(float(i)));
+            #pragma GCC unroll 8
             for (int c = k; c < N; ++c) {
                 VF a = W[k][c], b = W[i][c];
                 W[k][c] = swap ? b : a;
@@ -46,12 +53,15 @@ template <int N>
             S[i] = swap ? a : b;
             odd ^= swap;
         }
+        #pragma GCC unroll 8
         for (int i = k + 1; i < N; ++i) {
             VD f = widen(W[i][k] / W[k][k]);
+            #pragma GCC unroll 8
             for (int c = k + 1; c < N; ++c) W[i][c] = narrow(widen(W[i][c]) - f * widen(W[k][c]));
         }
     }
     VF d = broadcast(1.0f);
+    #pragma GCC unroll 8
     for (int i = 0; i < N; ++i) d = d * W[i][i];
     VF sign = odd ? broadcast(-1.0f) : broadcast(1.0f);
     return dead ? VF{} : sign * d;

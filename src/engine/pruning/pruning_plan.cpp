@@ -18,9 +18,9 @@ constexpr int FEWESTFORPRUNING = 40;
 // this many positions on either side of it.
 constexpr int CEILINGWINDOW = 6;
 
-// The block's centre (the middle of its bounding box, in float) and a radius
-// that no atom exceeds: the largest distance, computed in double from float
-// coordinates, then rounded up with room to spare.
+// The block's centre (near that of the smallest ball around it, in float)
+// and a radius that no atom exceeds: the largest distance, computed in double
+// from float coordinates, then rounded up with room to spare.
 void addBall(SpherePruning& p, const std::vector<Atom>& atoms, int first, int size) {
     float low[3], high[3];
     for (int m = 0; m < 3; ++m) low[m] = high[m] = atoms[first - 1].coords[m];
@@ -29,8 +29,23 @@ void addBall(SpherePruning& p, const std::vector<Atom>& atoms, int first, int si
         for (int m = 0; m < 3; ++m) low[m] = std::min(low[m], atoms[a - 1].coords[m]), high[m] = std::max(high[m], atoms[a - 1].coords[m]);
         ceiling = std::max(ceiling, p.ceilingAbove[a - 1]);
     }
+    // From the box's middle towards the smallest ball: each step moves the
+    // centre a shrinking share of the way to the farthest atom. Whatever
+    // centre it ends at, the radius below holds every atom.
+    double c[3];
+    for (int m = 0; m < 3; ++m) c[m] = (double(low[m]) + high[m]) / 2;
+    for (int step = 1; step <= 64; ++step) {
+        int farthest = first;
+        double largest = -1;
+        for (int a = first; a < first + size; ++a) {
+            double d2 = 0;
+            for (int m = 0; m < 3; ++m) d2 += (atoms[a - 1].coords[m] - c[m]) * (atoms[a - 1].coords[m] - c[m]);
+            if (d2 > largest) largest = d2, farthest = a;
+        }
+        for (int m = 0; m < 3; ++m) c[m] += (atoms[farthest - 1].coords[m] - c[m]) / (step + 1);
+    }
     float centre[3];
-    for (int m = 0; m < 3; ++m) centre[m] = float((double(low[m]) + high[m]) / 2);
+    for (int m = 0; m < 3; ++m) centre[m] = float(c[m]);
     double radius = 0;
     for (int a = first; a < first + size; ++a) {
         double d2 = 0;

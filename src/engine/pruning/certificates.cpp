@@ -454,11 +454,11 @@ struct RowsTogether {
     RowsTogether() = default;
     RowsTogether(const RowLanes& block, int first, int count, const ChainColumns& chain, int firstAtom) {
         bounds = RowConstants(block, first);
+        if (count == 1) {
+            centre = {chain.x[firstAtom - 1], chain.y[firstAtom - 1], chain.z[firstAtom - 1]};
+            return;
+        }
         RowConstants& m = bounds;
-        const auto atom = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
-        centre = atom(firstAtom);
-        if (count == 1) return;
-        Vector3 low = centre, high = centre;
         for (int t = first + 1; t < first + count; ++t) {
             const RowConstants r(block, t);
             m.dAC = std::max(m.dAC, r.dAC), m.dBC = std::max(m.dBC, r.dBC);
@@ -466,20 +466,9 @@ struct RowsTogether {
             m.zAB_AC = std::max(m.zAB_AC, r.zAB_AC), m.zAB_BC = std::max(m.zAB_BC, r.zAB_BC);
             m.zAC_BC = std::max(m.zAC_BC, r.zAC_BC), m.zLow = std::min(m.zLow, r.zLow);
             m.nLength = std::max(m.nLength, r.nLength);
-            const Vector3 C = atom(firstAtom + t - first);
-            for (int d = 0; d < 3; ++d) low[d] = std::min(low[d], C[d]), high[d] = std::max(high[d], C[d]);
         }
-        // As the balls of last atoms: the box's middle, the largest distance
-        // in double, rounded up with room to spare.
-        for (int d = 0; d < 3; ++d) centre[d] = float((double(low[d]) + high[d]) / 2);
-        double largest = 0;
-        for (int p = firstAtom; p < firstAtom + count; ++p) {
-            const Vector3 C = atom(p);
-            double d2 = 0;
-            for (int d = 0; d < 3; ++d) d2 += (double(C[d]) - centre[d]) * (double(C[d]) - centre[d]);
-            largest = std::max(largest, std::sqrt(d2));
-        }
-        radius = std::nextafter(float(largest * (1 + 1e-6)), std::numeric_limits<float>::infinity());
+        const Ball ball = ballAround(chain, firstAtom, count, 0);  // a few atoms: the box's middle will do
+        centre = ball.centre, radius = ball.radius;
     }
 };
 
@@ -882,7 +871,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             togetherUntil = std::min({lastRow, k + ROWSTOGETHER - 1, firstRow + (row / L + 1) * L - 1,
                                       (k / L + 1) * L - 1});
             togetherFloor = rowFloorValue;
-            for (int m = k + 1; m <= togetherUntil; ++m) togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
+            for (int m = k + 1; m <= togetherUntil; ++m)
+                togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
             together = RowsTogether(rowBlock, row % L, togetherUntil - k + 1, chain, k);
             formedUntil = 0;
         }
@@ -913,12 +903,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1,
                                 whole = bitsOf(ballVolume(A, rc, pair, b, cx, cy, cz, rho) > needSix) & inGroup;
-            // Only the row's first batch starts past its first lane, only the
-            // last one ends before its last.
-            const int wholeLanes = std::popcount(whole) * L - (whole & 1u && b == firstBatch ? k + 1 - (b * L + 1) : 0) -
-                                   ((whole >> (batches - 1)) & 1u && b + batches - 1 == lastBatch
-                                        ? lastBatch * L + L - last
-                                        : 0);
+            // Only the row's first batch starts past its first lane (at
+            // k + 1), only its last one ends before its last (at `last`).
+            const bool firstWhole = (whole & 1u) && b == firstBatch,
+                       lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
+            const int wholeLanes = std::popcount(whole) * L - (firstWhole ? k - b * L : 0) -
+                                   (lastWhole ? (lastBatch + 1) * L - last : 0);
             groupSkipped += wholeLanes;
             skipped += wholeLanes;
             for (std::uint32_t open = inGroup & ~whole; open != 0; open &= open - 1) {

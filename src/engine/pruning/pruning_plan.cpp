@@ -18,46 +18,49 @@ constexpr int FEWESTFORPRUNING = 40;
 // this many positions on either side of it.
 constexpr int CEILINGWINDOW = 6;
 
-// The block's centre (near that of the smallest ball around it, in float)
-// and a radius that no atom exceeds: the largest distance, computed in double
-// from float coordinates, then rounded up with room to spare.
-void addBall(SpherePruning& p, const std::vector<Atom>& atoms, int first, int size) {
-    float low[3], high[3];
-    for (int m = 0; m < 3; ++m) low[m] = high[m] = atoms[first - 1].coords[m];
+// The block's ball, and the largest ceiling of its atoms.
+void addBall(SpherePruning& p, const ChainColumns& chain, int first, int size) {
+    const Ball ball = ballAround(chain, first, size, 64);
     float ceiling = 0.0f;
-    for (int a = first; a < first + size; ++a) {
-        for (int m = 0; m < 3; ++m) low[m] = std::min(low[m], atoms[a - 1].coords[m]), high[m] = std::max(high[m], atoms[a - 1].coords[m]);
-        ceiling = std::max(ceiling, p.ceilingAbove[a - 1]);
-    }
-    // From the box's middle towards the smallest ball: each step moves the
-    // centre a shrinking share of the way to the farthest atom. Whatever
-    // centre it ends at, the radius below holds every atom.
-    double c[3];
-    for (int m = 0; m < 3; ++m) c[m] = (double(low[m]) + high[m]) / 2;
-    for (int step = 1; step <= 64; ++step) {
-        int farthest = first;
-        double largest = -1;
-        for (int a = first; a < first + size; ++a) {
-            double d2 = 0;
-            for (int m = 0; m < 3; ++m) d2 += (atoms[a - 1].coords[m] - c[m]) * (atoms[a - 1].coords[m] - c[m]);
-            if (d2 > largest) largest = d2, farthest = a;
-        }
-        for (int m = 0; m < 3; ++m) c[m] += (atoms[farthest - 1].coords[m] - c[m]) / (step + 1);
-    }
-    float centre[3];
-    for (int m = 0; m < 3; ++m) centre[m] = float(c[m]);
-    double radius = 0;
-    for (int a = first; a < first + size; ++a) {
-        double d2 = 0;
-        for (int m = 0; m < 3; ++m) d2 += (double(atoms[a - 1].coords[m]) - centre[m]) * (double(atoms[a - 1].coords[m]) - centre[m]);
-        radius = std::max(radius, std::sqrt(d2));
-    }
-    p.blockX.push_back(centre[0]), p.blockY.push_back(centre[1]), p.blockZ.push_back(centre[2]);
-    p.blockRadius.push_back(std::nextafter(float(radius * (1 + 1e-6)), std::numeric_limits<float>::infinity()));
+    for (int a = first; a < first + size; ++a) ceiling = std::max(ceiling, p.ceilingAbove[a - 1]);
+    p.blockX.push_back(ball.centre[0]), p.blockY.push_back(ball.centre[1]), p.blockZ.push_back(ball.centre[2]);
+    p.blockRadius.push_back(ball.radius);
     p.blockCeiling.push_back(ceiling);
 }
 
 }  // namespace
+
+Ball ballAround(const ChainColumns& chain, int first, int count, int steps) {
+    const auto coordinate = [&](int a, int m) {
+        return double((m == 0 ? chain.x : m == 1 ? chain.y : chain.z)[a - 1]);
+    };
+    double low[3], high[3];
+    for (int m = 0; m < 3; ++m) low[m] = high[m] = coordinate(first, m);
+    for (int a = first; a < first + count; ++a)
+        for (int m = 0; m < 3; ++m)
+            low[m] = std::min(low[m], coordinate(a, m)), high[m] = std::max(high[m], coordinate(a, m));
+    // Each step moves the centre a shrinking share of the way to the
+    // farthest atom. Whatever centre it ends at, the radius holds every atom.
+    double c[3];
+    for (int m = 0; m < 3; ++m) c[m] = (low[m] + high[m]) / 2;
+    const auto squaredDistance = [&](int a, const auto& centre) {
+        double d2 = 0;
+        for (int m = 0; m < 3; ++m) d2 += (coordinate(a, m) - centre[m]) * (coordinate(a, m) - centre[m]);
+        return d2;
+    };
+    for (int step = 1; step <= steps; ++step) {
+        int farthest = first;
+        for (int a = first + 1; a < first + count; ++a)
+            if (squaredDistance(a, c) > squaredDistance(farthest, c)) farthest = a;
+        for (int m = 0; m < 3; ++m) c[m] += (coordinate(farthest, m) - c[m]) / (step + 1);
+    }
+    Ball ball;
+    for (int m = 0; m < 3; ++m) ball.centre[m] = float(c[m]);
+    double radius = 0;
+    for (int a = first; a < first + count; ++a) radius = std::max(radius, std::sqrt(squaredDistance(a, ball.centre)));
+    ball.radius = std::nextafter(float(radius * (1 + 1e-6)), std::numeric_limits<float>::infinity());
+    return ball;
+}
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize) {
@@ -94,7 +97,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.leastCeilingFrom.assign(n + 1, inf);
     for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     p.blockSize = blockSize;
-    for (int first = 1; first <= n; first += blockSize) addBall(p, atoms, first, std::min(blockSize, n - first + 1));
+    for (int first = 1; first <= n; first += blockSize) addBall(p, chain, first, std::min(blockSize, n - first + 1));
     p.ballCount = static_cast<int>(p.blockX.size());
     // Whole vectors of balls are read past the last one: copies of it.
     for (int t = 0; t < MAXLANES; ++t) {

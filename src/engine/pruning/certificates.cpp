@@ -454,10 +454,8 @@ struct RowsTogether {
     RowsTogether() = default;
     RowsTogether(const RowLanes& block, int first, int count, const ChainColumns& chain, int firstAtom) {
         bounds = RowConstants(block, first);
-        if (count == 1) {
-            centre = {chain.x[firstAtom - 1], chain.y[firstAtom - 1], chain.z[firstAtom - 1]};
-            return;
-        }
+        centre = {chain.x[firstAtom - 1], chain.y[firstAtom - 1], chain.z[firstAtom - 1]};
+        if (count == 1) return;
         RowConstants& m = bounds;
         for (int t = first + 1; t < first + count; ++t) {
             const RowConstants r(block, t);
@@ -467,8 +465,18 @@ struct RowsTogether {
             m.zAC_BC = std::max(m.zAC_BC, r.zAC_BC), m.zLow = std::min(m.zLow, r.zLow);
             m.nLength = std::max(m.nLength, r.nLength);
         }
-        const Ball ball = ballAround(chain, firstAtom, count, 0);  // a few atoms: the box's middle will do
-        centre = ball.centre, radius = ball.radius;
+        // Around the middle of the first and last third atoms: their float
+        // squared distances from it (within 6 u), the largest from above.
+        const int lastAtom = firstAtom + count - 1;
+        centre = {(chain.x[firstAtom - 1] + chain.x[lastAtom - 1]) * 0.5f,
+                  (chain.y[firstAtom - 1] + chain.y[lastAtom - 1]) * 0.5f,
+                  (chain.z[firstAtom - 1] + chain.z[lastAtom - 1]) * 0.5f};
+        const LaneCoordinates C(chain, firstAtom, count);  // spare lanes repeat the last
+        const VF dx = C.x - centre[0], dy = C.y - centre[1], dz = C.z - centre[2];
+        const VF squares = dx * dx + dy * dy + dz * dz;
+        float largest = 0.0f;
+        for (int t = 0; t < L; ++t) largest = std::max(largest, squares[t]);
+        radius = rootAbove(broadcast(largest * up))[0];
     }
 };
 

@@ -103,16 +103,6 @@ struct BlockBalls {
     const float* ceiling = nullptr; // just above the largest ceiling of the block's atoms
 };
 
-// A ball that holds the atoms at positions first to first + count - 1 of
-// the chain: its centre moved `steps` times from the middle of their box
-// towards the smallest such ball (in float), and the largest distance from
-// it, computed in double and rounded up with room to spare.
-struct Ball {
-    Vector3 centre;
-    float radius;
-};
-Ball ballAround(const ChainColumns& chain, int first, int count, int steps);
-
 // What the balls' bounds owe to A and B alone (their distances and the
 // faces A B P), kept for the rows (A, B, ., .) of a sweep: the rows kernel
 // fills it when A or B differ from the last call's (NaN at first: they

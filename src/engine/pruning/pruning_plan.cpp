@@ -18,49 +18,46 @@ constexpr int FEWESTFORPRUNING = 40;
 // this many positions on either side of it.
 constexpr int CEILINGWINDOW = 6;
 
-// The block's ball, and the largest ceiling of its atoms.
+// The block's ball and the largest ceiling of its atoms. The centre starts at
+// the middle of the block's box and moves towards the smallest ball around
+// it: each step a shrinking share of the way to the farthest atom. Whatever
+// centre it ends at (in float), the radius holds every atom: the largest
+// distance, computed in double, rounded up with room to spare.
 void addBall(SpherePruning& p, const ChainColumns& chain, int first, int size) {
-    const Ball ball = ballAround(chain, first, size, 64);
+    const float* axes[3] = {chain.x + (first - 1), chain.y + (first - 1), chain.z + (first - 1)};
+    double c[3];
+    for (int m = 0; m < 3; ++m) {
+        double low = axes[m][0], high = low;
+        for (int a = 1; a < size; ++a)
+            low = std::min(low, double(axes[m][a])), high = std::max(high, double(axes[m][a]));
+        c[m] = (low + high) / 2;
+    }
+    const auto squaredDistance = [&](int a, const auto& centre) {
+        double d2 = 0;
+        for (int m = 0; m < 3; ++m) d2 += (axes[m][a] - double(centre[m])) * (axes[m][a] - double(centre[m]));
+        return d2;
+    };
+    for (int step = 1; step <= 64; ++step) {
+        int farthest = 0;
+        double largest = squaredDistance(0, c);
+        for (int a = 1; a < size; ++a)
+            if (const double d2 = squaredDistance(a, c); d2 > largest) largest = d2, farthest = a;
+        for (int m = 0; m < 3; ++m) c[m] += (axes[m][farthest] - c[m]) / (step + 1);
+    }
+    const float centre[3] = {float(c[0]), float(c[1]), float(c[2])};
+    double largest = 0;
     float ceiling = 0.0f;
-    for (int a = first; a < first + size; ++a) ceiling = std::max(ceiling, p.ceilingAbove[a - 1]);
-    p.blockX.push_back(ball.centre[0]), p.blockY.push_back(ball.centre[1]), p.blockZ.push_back(ball.centre[2]);
-    p.blockRadius.push_back(ball.radius);
+    for (int a = 0; a < size; ++a) {
+        largest = std::max(largest, squaredDistance(a, centre));
+        ceiling = std::max(ceiling, p.ceilingAbove[first + a - 1]);
+    }
+    p.blockX.push_back(centre[0]), p.blockY.push_back(centre[1]), p.blockZ.push_back(centre[2]);
+    const float radius = float(std::sqrt(largest) * (1 + 1e-6));
+    p.blockRadius.push_back(std::nextafter(radius, std::numeric_limits<float>::infinity()));
     p.blockCeiling.push_back(ceiling);
 }
 
 }  // namespace
-
-Ball ballAround(const ChainColumns& chain, int first, int count, int steps) {
-    const auto coordinate = [&](int a, int m) {
-        return double((m == 0 ? chain.x : m == 1 ? chain.y : chain.z)[a - 1]);
-    };
-    double low[3], high[3];
-    for (int m = 0; m < 3; ++m) low[m] = high[m] = coordinate(first, m);
-    for (int a = first; a < first + count; ++a)
-        for (int m = 0; m < 3; ++m)
-            low[m] = std::min(low[m], coordinate(a, m)), high[m] = std::max(high[m], coordinate(a, m));
-    // Each step moves the centre a shrinking share of the way to the
-    // farthest atom. Whatever centre it ends at, the radius holds every atom.
-    double c[3];
-    for (int m = 0; m < 3; ++m) c[m] = (low[m] + high[m]) / 2;
-    const auto squaredDistance = [&](int a, const auto& centre) {
-        double d2 = 0;
-        for (int m = 0; m < 3; ++m) d2 += (coordinate(a, m) - centre[m]) * (coordinate(a, m) - centre[m]);
-        return d2;
-    };
-    for (int step = 1; step <= steps; ++step) {
-        int farthest = first;
-        for (int a = first + 1; a < first + count; ++a)
-            if (squaredDistance(a, c) > squaredDistance(farthest, c)) farthest = a;
-        for (int m = 0; m < 3; ++m) c[m] += (coordinate(farthest, m) - c[m]) / (step + 1);
-    }
-    Ball ball;
-    for (int m = 0; m < 3; ++m) ball.centre[m] = float(c[m]);
-    double radius = 0;
-    for (int a = first; a < first + count; ++a) radius = std::max(radius, std::sqrt(squaredDistance(a, ball.centre)));
-    ball.radius = std::nextafter(float(radius * (1 + 1e-6)), std::numeric_limits<float>::infinity());
-    return ball;
-}
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize) {

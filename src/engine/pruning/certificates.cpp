@@ -444,9 +444,10 @@ template <class Area>
     return ok > VF{} ? (six * (1 / (1 - 4 * u)) + dotError) * over : inf;
 }
 
-// Bounds that hold for each of the rows (A, B, C, .) of `rows` (consecutive
-// lanes of `block`, the first `count`): RowConstants' fields each from the
-// side volumeNeeded takes them, and a ball around the third atoms.
+// Bounds that hold for each of `count` consecutive rows (A, B, C, .), lanes
+// `first` on of `block`, whose third atoms are at positions `firstAtom` on:
+// RowConstants' fields each from the side volumeNeeded takes them, and a
+// ball around the third atoms.
 struct RowsTogether {
     RowConstants bounds{};
     Vector3 centre{};
@@ -634,6 +635,8 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
+// Rows whose balls' needs are formed together: more save more of that work,
+// but loosen the needs (four measured best).
 constexpr int ROWSTOGETHER = 4;
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],

@@ -810,7 +810,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     Queue<4> tight;  // threshold, x, y, z
     Queue<7> exact;  // and ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
-    const float dAB = RowConstants(A, B, point(firstRow)).dAB;  // A and B decide it
+    // The constants of L rows at a time; the first block's also give dAB,
+    // which A and B alone decide.
+    RowLanes rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, firstRow, std::min(L, lastRow - firstRow + 1)));
+    const float dAB = rowBlock.dAB[0];
     auto toRest = [&](int row, int l) {
         RowRest& r = rows[row];
         rest[r.from + r.count++] = l;
@@ -862,7 +865,6 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // rows that start at the same batch (so their groups of balls are the
     // same), from bounds that hold for each of them; each row still tests
     // its balls' volumes and its lanes' dot products itself.
-    RowLanes rowBlock;  // the constants of L rows at a time
     RowsTogether together;
     int togetherUntil = firstRow - 1, formedUntil = 0;  // the rows together, the balls whose needs are formed
     float togetherFloor = 0.0f;
@@ -871,7 +873,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // The row's slot is free once no lane of the row that held it waits.
         while (tight.count > 0 && tight.row[0] <= row - ROWSLOTS) proveTight();
         if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
-        if (row % L == 0) rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min(L, lastRow - k + 1)));
+        if (row % L == 0 && row > 0)
+            rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min(L, lastRow - k + 1)));
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, row % L);
         slots.set(row % ROWSLOTS, C, rc);

@@ -297,8 +297,21 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const RowConstants&
     return (magnitude(dot) - dotError) * (1 - 4 * u);
 }
 
+// The squared distances of a block's atoms from Q, from below and above:
+// each float square errs by at most 5 u (the difference, its square and
+// two sums round once each), and the products by 8 u round once more.
+[[gnu::always_inline]] inline void blockDistances(const LaneCoordinates& P, const Vector3& Q, float& low,
+                                                  float& high) {
+    const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
+    const VF square = dx * dx + dy * dy + dz * dz;
+    float least = square[0], largest = square[0];
+    for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
+    low = least * (1 - 8 * u), high = largest * (1 + 8 * u);
+}
+
 // The parts of the balls' bounds that only A and B decide, for every ball.
-void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const BlockBalls& balls, BallsOfPair& pair) {
+void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
+                     const BlockBalls& balls, BallsOfPair& pair) {
     const std::size_t size = std::size_t(balls.count + MAXLANES);
     for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB, &pair.needDot,
                     &pair.needSix})
@@ -310,8 +323,15 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const BlockB
         __builtin_memcpy(&cy, balls.y + first, sizeof cy);
         __builtin_memcpy(&cz, balls.z + first, sizeof cz);
         __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
+        // The balls' bounds stay in the lanes past the last ball.
         const VF distA = ballDistance(A, cx, cy, cz, rho, lowA, highA);
         ballDistance(B, cx, cy, cz, rho, lowB, highB);
+        for (int t = 0; t < L && first + t < balls.count; ++t) {
+            const int from = (first + t) * balls.size + 1;  // spare lanes repeat the block's last atom
+            const LaneCoordinates P(chain, from, std::min(balls.size, balls.atoms - from + 1));
+            blockDistances(P, A, lowA[t], highA[t]);
+            blockDistances(P, B, lowB[t], highB[t]);
+        }
         const VF face = faceOfBalls(highA * up, highB * up, dAB);
         __builtin_memcpy(pair.distA.data() + first, &distA, sizeof distA);
         __builtin_memcpy(pair.lowA.data() + first, &lowA, sizeof lowA);
@@ -859,7 +879,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
     BallsOfPair& pair = *rules.ofPair;
-    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, balls, pair);
+    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, chain, balls, pair);
 
     // The balls' needs are formed once for up to ROWSTOGETHER consecutive
     // rows that start at the same batch (so their groups of balls are the

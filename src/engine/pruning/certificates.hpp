@@ -96,6 +96,7 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 // left of the chain. The arrays reach MAXLANES entries past the last block.
 struct BlockBalls {
     int size = 0, count = 0;
+    int atoms = 0;                  // the chain's length, where the last block ends
     const float* x = nullptr;       // centres
     const float* y = nullptr;
     const float* z = nullptr;
@@ -106,7 +107,8 @@ struct BlockBalls {
 // What the balls' bounds owe to A and B alone (their distances and the
 // faces A B P), kept for the rows (A, B, ., .) of a sweep: the rows kernel
 // fills it when A or B differ from the last call's (NaN at first: they
-// differ from every point).
+// differ from every point). The distances from A and B are bounded over
+// each block's own atoms, which is tighter than over its ball.
 struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};

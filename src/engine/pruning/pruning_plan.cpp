@@ -94,6 +94,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.leastCeilingFrom.assign(n + 1, inf);
     for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     p.blockSize = blockSize;
+    p.atoms = n;
     for (int first = 1; first <= n; first += blockSize) addBall(p, chain, first, std::min(blockSize, n - first + 1));
     p.ballCount = static_cast<int>(p.blockX.size());
     // Whole vectors of balls are read past the last one: copies of it.

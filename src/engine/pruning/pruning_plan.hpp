@@ -26,12 +26,12 @@ struct SpherePruning {
     ChainLimits chain;
     // Balls around blocks of `blockSize` consecutive atoms (the last one
     // what is left), one per batch of last atoms of the sweep.
-    int blockSize = 0, ballCount = 0;
+    int blockSize = 0, ballCount = 0, atoms = 0;
     std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;  // padded past ballCount
 
     BlockBalls blocks() const {
-        return {blockSize,          ballCount,  blockX.data(), blockY.data(), blockZ.data(),
-                blockRadius.data(), blockCeiling.data()};
+        return {blockSize,     ballCount,     atoms,              blockX.data(),
+                blockY.data(), blockZ.data(), blockRadius.data(), blockCeiling.data()};
     }
 };
 

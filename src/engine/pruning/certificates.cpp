@@ -20,7 +20,7 @@ namespace {
 
 // The constants of the argument.
 struct EliminationBounds {
-    double gamma4, gamma5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
+    double gamma4, gamma5, betaSQ, betaZ, betaC, etaSQ, secondSQ, etaZ, secondZ, etaC, secondC;
     EliminationBounds() {
         const double u = 0x1p-24, uop = 1.01 * u;
         const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
@@ -50,6 +50,8 @@ struct EliminationBounds {
         betaSQ = beta(4, 3, eta(4, true), 1);  // zero diagonal
         betaZ = beta(5, 4, eta(5, true), 1);   // zero diagonal
         betaC = beta(4, 4, eta(4, false), 1);
+        etaSQ = 1.05 * eta(4, true);
+        secondSQ = beta(4, 3, eta(4, true), 2);
         etaZ = 1.05 * eta(5, true);
         secondZ = beta(5, 4, eta(5, true), 2);
         etaC = 1.05 * eta(4, false);
@@ -106,11 +108,12 @@ constexpr float approx = 32 * u;
 // Upper bounds of the constants (the 5 % spare in them dwarfs every
 // rounding of the error terms below).
 struct FloatBounds {
-    float g4, g5, betaSQ, betaZ, betaC, etaZ, secondZ, etaC, secondC;
+    float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, etaZ, secondZ, etaC, secondC;
     FloatBounds()
         : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
           betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
-          betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaZ(float(BOUNDS.etaZ) * (1 + 8 * u)),
+          betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaSQ(float(BOUNDS.etaSQ) * (1 + 8 * u)),
+          secondSQ(float(BOUNDS.secondSQ) * (1 + 8 * u)), etaZ(float(BOUNDS.etaZ) * (1 + 8 * u)),
           secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
           secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {}
 };
@@ -531,7 +534,17 @@ template <class Side>
 // p^2 + q^2 + r^2 - 2(pq + qr + rp) = (p - q - r)^2 - 4qr, whose monomials
 // add up to (p + q + r)^2; p, q, r are within 34 u of the exact products,
 // which moves it by at most 69 u (p + q + r)^2, and its evaluation errs by at
-// most 9 u (p + q + r)^2. The radius is at least half the longest edge and
+// most 9 u (p + q + r)^2. Its rounding error is bounded to first order by
+// its cofactors too, which are known in closed form (atoms 1..4, squared
+// distances D_ij, p = D12 D34, q = D13 D24, r = D14 D23): off the diagonal
+// half the derivative of that form, cof_12 = D34 (p - q - r),
+// cof_34 = D12 (p - q - r), cof_13 = D24 (q - p - r), cof_14 = D23 (r - p - q)
+// and so on; on the diagonal the determinant of the other three atoms'
+// distances, cof_11 = 2 D23 D24 D34. With |E_ij| <= eta S_i (c_j <= 1) the
+// terms with one error row add up to at most eta sum_i S_i sum_j |cof_ij|,
+// those with two or more to at most secondSQ prod S; the smaller of that
+// and Hadamard's bound is taken.
+// The radius is at least half the longest edge and
 // at least the radius of A B C's circle, and R^2 = |det SQDIST| / (16 (6V)^2).
 // COPLANAR (coordinate rows x, y, z over the four atoms, then a row of ones;
 // row scales S_x, S_y, S_z, the largest coordinate magnitudes, and 1; column
@@ -562,8 +575,19 @@ template <class Row>
     const VF closed = magnitude(e * e - 4.0f * t.q * t.r), closedError = 128 * u * s * s;
     t.sqLow = (closed - closedError) * (1 - 2 * u), t.sqHigh = (closed + closedError) * (1 + 2 * u);
     t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmaxLow / 4
+    // The cofactors' bound: |p - q - r| and the others from above (p, q, r
+    // within 34 u, the differences' roundings), every distance within 6 u,
+    // at most three of them in a product, and the sums' roundings: 64 u.
+    const VF e1 = magnitude(e) + 64 * u * s, e2 = magnitude((t.q - t.p) - t.r) + 64 * u * s,
+             e3 = magnitude((t.r - t.p) - t.q) + 64 * u * s;
+    const VF row1 = 2.0f * rc.dBC * b.dB * b.dC + b.dC * e1 + b.dB * e2 + rc.dBC * e3,
+             row2 = 2.0f * rc.dAC * b.dA * b.dC + b.dC * e1 + rc.dAC * e2 + b.dA * e3,
+             row3 = 2.0f * rc.dAB * b.dA * b.dB + rc.dAB * e1 + b.dB * e2 + b.dA * e3,
+             row4 = 2.0f * rc.dAB * rc.dAC * rc.dBC + rc.dAB * e1 + rc.dAC * e2 + rc.dBC * e3;
+    const VF firstOrder = (b.z1 * row1 + b.z2 * row2 + b.z3 * row3 + b.z4 * row4) * (1 + 64 * u);
+    const VF errorSQ = minF(F.betaSQ * b.prodSQ, F.etaSQ * firstOrder + F.secondSQ * b.prodSQ);
     t.deltaSQ =
-        (F.g4 + (1 + F.g4) * F.betaSQ * b.prodSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
+        (F.g4 + (1 + F.g4) * errorSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
         (1 + 2 * u);
     t.a1 = areaAbove(b.dB, b.dC, rc.dBC), t.a2 = areaAbove(b.dA, b.dC, rc.dAC), t.a3 = areaAbove(b.dA, b.dB, rc.dAB);
     t.a4 = VF{} + rc.nLength * (0.5f * (1 + 2 * u));

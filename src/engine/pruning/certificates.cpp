@@ -602,7 +602,9 @@ template <class Row>
 [[gnu::always_inline]] inline VF tightSlack(const LaneBasics& b, const TightParts& t, VF threshold) {
     const VF tiny = broadcast(0x1p-126f);  // keeps divisors positive
     const VF cInv = reciprocalAbove(minF(minF(b.z1, b.z2), minF(b.z3, b.z4)) * (1 - 32 * u));
-    const VF VR = maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u));
+    // 6 V R is also a quarter of the root of |det SQDIST|, which sqHigh bounds.
+    const VF VR = minF(maxF(maxF(t.p, t.q), t.r) * (0.0722f * (1 + 40 * u)),
+                       rootAbove(t.sqHigh) * ((1.0f / 24) * (1 + 4 * u)));
     const VF errorZ =
         minF(F.betaZ * b.prodZ, zFirstOrderError(b, t.a1, t.a2, t.a3, t.a4, cInv, VR, t.sqHigh)) * (1 + 4 * u);
     // det Z = 8 (6V)^2; a W of zero makes deltaZ infinite.

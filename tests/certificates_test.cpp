@@ -348,3 +348,47 @@ TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     std::sort(keptB.begin(), keptB.end());
     EXPECT_EQ(keptA, keptB);
 }
+
+// The balls and the table of runs and blocks must hold every atom they
+// claim, the partial last block and run included, far from the origin too
+// (where the float distances round the most).
+TEST(SpherePruning, BlockBoundsHoldEveryAtom) {
+    const int n = 45, size = 16;
+    for (double offset : {0.0, 5000.0}) {
+        auto points = adversarial::walk(n, 4, 3.8);
+        for (auto& p : points) p = {p[0] + offset, p[1] - offset, p[2] + offset};
+        const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(points).atoms;
+        const PaddedColumns columns(atoms);
+        const SpherePruning p = planSpherePruning(atoms, columns.view(), HistogramPlan(HistogramPlan::Exact, 1.0f),
+                                                  varnholt::analysis::MAXMEMORY, size);
+        ASSERT_TRUE(p.enabled);
+        const BlockBalls balls = p.blocks();
+        ASSERT_EQ(balls.count, 3);
+        ASSERT_NE(balls.runLow, nullptr);
+        auto squared = [&](int a, int b) {  // exact for float coordinates
+            double d2 = 0;
+            for (int m = 0; m < 3; ++m) {
+                const double d = double(atoms[a - 1].coords[m]) - double(atoms[b - 1].coords[m]);
+                d2 += d * d;
+            }
+            return d2;
+        };
+        for (int b = 0; b < balls.count; ++b) {
+            const int first = b * size + 1, last = std::min(n, first + size - 1);
+            for (int q = first; q <= last; ++q) {
+                const double dx = atoms[q - 1].coords[0] - double(balls.x[b]),
+                             dy = atoms[q - 1].coords[1] - double(balls.y[b]),
+                             dz = atoms[q - 1].coords[2] - double(balls.z[b]);
+                EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), double(balls.radius[b])) << b << " " << q;
+            }
+            for (int r = 0; r * THIRDRUN < n; ++r) {
+                const float low = balls.runLow[r * balls.runStride + b], high = balls.runHigh[r * balls.runStride + b];
+                for (int c = r * THIRDRUN + 1; c <= std::min(n, (r + 1) * THIRDRUN); ++c)
+                    for (int q = first; q <= last; ++q) {
+                        EXPECT_LE(double(low), squared(c, q)) << r << " " << b;
+                        EXPECT_GE(double(high), squared(c, q)) << r << " " << b;
+                    }
+            }
+        }
+    }
+}

@@ -204,8 +204,9 @@ struct LaneBasics {
     VF faceAB;              // balls only: the area of the face A B P from above
 
     LaneBasics() = default;
-    static LaneBasics ofBalls(const Vector3& C, float rhoC, const RowConstants& rc, const BallsOfPair& pair,
-                              int first, VF cx, VF cy, VF cz, VF rho);
+    static LaneBasics ofBalls(const Vector3& C, float rhoC, const float* runLow, const float* runHigh,
+                              const RowConstants& rc, const BallsOfPair& pair, int first, VF cx, VF cy, VF cz,
+                              VF rho);
 
     // `diagonal` bounds every distance between two atoms of the chain from
     // above. C and the row's constants: one row's, or each lane's own.
@@ -261,9 +262,12 @@ struct LaneBasics {
     return rootAbove(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
 }
 
-// The third atoms lie within rhoC of C (0: C is the one third atom).
-LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const RowConstants& rc, const BallsOfPair& pair,
-                               int first, VF cx, VF cy, VF cz, VF rho) {
+// The third atoms lie within rhoC of C (0: C is the one third atom), and
+// where runLow and runHigh are given (their run's row of BlockBalls' table),
+// in one run of third atoms: its distances to the blocks bound those to C too.
+LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow, const float* runHigh,
+                               const RowConstants& rc, const BallsOfPair& pair, int first, VF cx, VF cy, VF cz,
+                               VF rho) {
     LaneBasics b;
     VF distA, lowA, highA, lowB, highB, lowC, highC;
     __builtin_memcpy(&distA, pair.distA.data() + first, sizeof distA);
@@ -273,6 +277,12 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const RowConstants&
     __builtin_memcpy(&highB, pair.highB.data() + first, sizeof highB);
     __builtin_memcpy(&b.faceAB, pair.faceAB.data() + first, sizeof b.faceAB);
     ballDistance(C, cx, cy, cz, rhoC > 0.0f ? (rho + rhoC) * (1 + 2 * u) : rho, lowC, highC);
+    if (runLow != nullptr) {
+        VF low, high;
+        __builtin_memcpy(&low, runLow + first, sizeof low);
+        __builtin_memcpy(&high, runHigh + first, sizeof high);
+        lowC = maxF(lowC, low), highC = minF(highC, high);
+    }
     const VF lastLow = maxF(maxF(lowA, lowB), lowC), lastHigh = maxF(maxF(highA, highB), highC);
     b.dmaxLow = maxF(VF{} + rc.dFixedLow, lastLow * down);
     b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
@@ -681,9 +691,9 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
-// Rows whose balls' needs are formed together: more save more of that work,
-// but loosen the needs (four measured best).
-constexpr int ROWSTOGETHER = 4;
+// Rows whose balls' needs are formed together, at most a run of third
+// atoms: more save more of that work, but loosen the needs (four measured best).
+constexpr int ROWSTOGETHER = THIRDRUN;
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
@@ -908,11 +918,13 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, chain, balls, pair);
 
     // The balls' needs are formed once for up to ROWSTOGETHER consecutive
-    // rows that start at the same batch (so their groups of balls are the
-    // same), from bounds that hold for each of them; each row still tests
-    // its balls' volumes and its lanes' dot products itself.
+    // rows of one run of third atoms that start at the same batch (so their
+    // groups of balls are the same), from bounds that hold for each of
+    // them; each row still tests its balls' volumes and its lanes' dot
+    // products itself.
     RowsTogether together;
     int togetherUntil = firstRow - 1, formedUntil = 0;  // the rows together, the balls whose needs are formed
+    const float *runLow = nullptr, *runHigh = nullptr;   // their run's distances to the blocks
     float togetherFloor = 0.0f;
     for (int k = firstRow; k <= lastRow; ++k) {
         const int row = k - firstRow;
@@ -927,9 +939,14 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const float rowFloorValue = rowFloor(rules, i, j, k);
         const VF floor = broadcast(rowFloorValue);
         if (k > togetherUntil) {
-            // Within one block of row constants, and one first batch.
+            // Within one block of row constants, one first batch and one run.
+            const int run = (k - 1) / THIRDRUN;
             togetherUntil = std::min({lastRow, k + ROWSTOGETHER - 1, firstRow + (row / L + 1) * L - 1,
-                                      (k / L + 1) * L - 1});
+                                      (k / L + 1) * L - 1, (run + 1) * THIRDRUN});
+            if (balls.runLow != nullptr) {
+                runLow = balls.runLow + std::size_t(run) * balls.runStride;
+                runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
+            }
             togetherFloor = rowFloorValue;
             for (int m = k + 1; m <= togetherUntil; ++m)
                 togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
@@ -950,7 +967,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 VF ceilings;
                 __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
                 const LaneBasics ofBalls =
-                    LaneBasics::ofBalls(together.centre, together.radius, together.bounds, pair, b, cx, cy, cz, rho);
+                    LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh, together.bounds, pair, b,
+                                        cx, cy, cz, rho);
                 needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
                                        rules.chain, needSix);
                 __builtin_memcpy(pair.needDot.data() + b, &needDot, sizeof needDot);

@@ -91,6 +91,11 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
                                 int firstLast, int count, const float* threshold, std::int32_t* skip,
                                 Certificate certificate);
 
+// Third atoms are taken in runs of this many consecutive positions (run r:
+// positions r * THIRDRUN + 1 to (r + 1) * THIRDRUN), whose rows the rows
+// kernel decides together.
+inline constexpr int THIRDRUN = 4;
+
 // Balls that hold the atoms of blocks of consecutive positions: block b
 // holds positions b * size + 1 to (b + 1) * size, the last block what is
 // left of the chain. The arrays reach MAXLANES entries past the last block.
@@ -102,6 +107,13 @@ struct BlockBalls {
     const float* z = nullptr;
     const float* radius = nullptr;  // from above: no atom of the block lies further from the centre
     const float* ceiling = nullptr; // just above the largest ceiling of the block's atoms
+    // The squared distances between the atoms of each run of third atoms
+    // and of each block, from below and above: run r, block b at
+    // r * runStride + b (past the last block: 0 and infinity). None
+    // (nullptr) for chains too long to keep them.
+    const float* runLow = nullptr;
+    const float* runHigh = nullptr;
+    int runStride = 0;
 };
 
 // What the balls' bounds owe to A and B alone (their distances and the

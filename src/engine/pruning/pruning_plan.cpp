@@ -57,6 +57,35 @@ void addBall(SpherePruning& p, const ChainColumns& chain, int first, int size) {
     p.blockCeiling.push_back(ceiling);
 }
 
+// The table of runs and blocks holds at most this many entries (two floats
+// each: 16 MiB), about 11,000 atoms; longer chains do without it.
+constexpr std::size_t MOSTRUNENTRIES = std::size_t(1) << 21;
+
+// Per run of third atoms and block, the least and largest squared distance
+// between their atoms, as floats evaluate them (each errs by at most 5 u),
+// pushed out by 8 u.
+void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
+    const int runs = (n + THIRDRUN - 1) / THIRDRUN;
+    p.runStride = p.ballCount + MAXLANES;
+    if (std::size_t(runs) * std::size_t(p.runStride) > MOSTRUNENTRIES) return;
+    const float u = 0x1p-24f, inf = std::numeric_limits<float>::infinity();
+    p.runLow.assign(std::size_t(runs) * p.runStride, 0.0f);
+    p.runHigh.assign(std::size_t(runs) * p.runStride, inf);
+    for (int r = 0; r < runs; ++r)
+        for (int b = 0; b < p.ballCount; ++b) {
+            float least = inf, largest = 0.0f;
+            for (int c = r * THIRDRUN + 1; c <= std::min(n, (r + 1) * THIRDRUN); ++c)
+                for (int q = b * p.blockSize + 1; q <= std::min(n, (b + 1) * p.blockSize); ++q) {
+                    const float dx = chain.x[q - 1] - chain.x[c - 1], dy = chain.y[q - 1] - chain.y[c - 1],
+                                dz = chain.z[q - 1] - chain.z[c - 1];
+                    const float square = dx * dx + dy * dy + dz * dz;
+                    least = std::min(least, square), largest = std::max(largest, square);
+                }
+            p.runLow[std::size_t(r) * p.runStride + b] = least * (1 - 8 * u);
+            p.runHigh[std::size_t(r) * p.runStride + b] = largest * (1 + 8 * u);
+        }
+}
+
 }  // namespace
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
@@ -102,6 +131,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
         p.blockX.push_back(p.blockX.back()), p.blockY.push_back(p.blockY.back()), p.blockZ.push_back(p.blockZ.back());
         p.blockRadius.push_back(p.blockRadius.back()), p.blockCeiling.push_back(p.blockCeiling.back());
     }
+    addRunDistances(p, chain, n);
     return p;
 }
 

@@ -28,10 +28,23 @@ struct SpherePruning {
     // what is left), one per batch of last atoms of the sweep.
     int blockSize = 0, ballCount = 0, atoms = 0;
     std::vector<float> blockX, blockY, blockZ, blockRadius, blockCeiling;  // padded past ballCount
+    // The distances between runs of third atoms and blocks (see BlockBalls);
+    // empty for long chains, where the table would outgrow the rest.
+    std::vector<float> runLow, runHigh;
+    int runStride = 0;
 
     BlockBalls blocks() const {
-        return {blockSize,     ballCount,     atoms,              blockX.data(),
-                blockY.data(), blockZ.data(), blockRadius.data(), blockCeiling.data()};
+        return {blockSize,
+                ballCount,
+                atoms,
+                blockX.data(),
+                blockY.data(),
+                blockZ.data(),
+                blockRadius.data(),
+                blockCeiling.data(),
+                runLow.empty() ? nullptr : runLow.data(),
+                runHigh.empty() ? nullptr : runHigh.data(),
+                runStride};
     }
 };
 

@@ -691,9 +691,7 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
-// Rows whose balls' needs are formed together, at most a run of third
-// atoms: more save more of that work, but loosen the needs (four measured best).
-constexpr int ROWSTOGETHER = THIRDRUN;
+static_assert(L % THIRDRUN == 0, "a run of third atoms lies within one batch");
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
@@ -866,9 +864,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     Queue<4> tight;  // threshold, x, y, z
     Queue<7> exact;  // and ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
-    // The constants of L rows at a time; the first block's also give dAB,
-    // which A and B alone decide.
-    RowLanes rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, firstRow, std::min(L, lastRow - firstRow + 1)));
+    // The constants of the rows whose third atoms share a batch (k / L), L
+    // at a time from blockFirst; the first block's also give dAB, which A
+    // and B alone decide.
+    int blockFirst = firstRow;
+    RowLanes rowBlock = rowConstantLanes(
+        A, B, LaneCoordinates(chain, firstRow, std::min((firstRow / L + 1) * L - 1, lastRow) - firstRow + 1));
     const float dAB = rowBlock.dAB[0];
     auto toRest = [&](int row, int l) {
         RowRest& r = rows[row];
@@ -917,11 +918,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     BallsOfPair& pair = *rules.ofPair;
     if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, chain, balls, pair);
 
-    // The balls' needs are formed once for up to ROWSTOGETHER consecutive
-    // rows of one run of third atoms that start at the same batch (so their
-    // groups of balls are the same), from bounds that hold for each of
-    // them; each row still tests its balls' volumes and its lanes' dot
-    // products itself.
+    // The balls' needs are formed once for the rows of one run of third
+    // atoms (runs lie within a batch, so these rows' groups of balls are
+    // the same), from bounds that hold for each of them; each row still
+    // tests its balls' volumes and its lanes' dot products itself.
     RowsTogether together;
     int togetherUntil = firstRow - 1, formedUntil = 0;  // the rows together, the balls whose needs are formed
     const float *runLow = nullptr, *runHigh = nullptr;   // their run's distances to the blocks
@@ -931,18 +931,18 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // The row's slot is free once no lane of the row that held it waits.
         while (tight.count > 0 && tight.row[0] <= row - ROWSLOTS) proveTight();
         if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
-        if (row % L == 0 && row > 0)
+        if (k % L == 0 && k > firstRow) {
+            blockFirst = k;
             rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min(L, lastRow - k + 1)));
+        }
         const Vector3 C = point(k);
-        const RowConstants rc(rowBlock, row % L);
+        const RowConstants rc(rowBlock, k - blockFirst);
         slots.set(row % ROWSLOTS, C, rc);
         const float rowFloorValue = rowFloor(rules, i, j, k);
         const VF floor = broadcast(rowFloorValue);
         if (k > togetherUntil) {
-            // Within one block of row constants, one first batch and one run.
-            const int run = (k - 1) / THIRDRUN;
-            togetherUntil = std::min({lastRow, k + ROWSTOGETHER - 1, firstRow + (row / L + 1) * L - 1,
-                                      (k / L + 1) * L - 1, (run + 1) * THIRDRUN});
+            const int run = k / THIRDRUN;
+            togetherUntil = std::min(lastRow, (run + 1) * THIRDRUN - 1);
             if (balls.runLow != nullptr) {
                 runLow = balls.runLow + std::size_t(run) * balls.runStride;
                 runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
@@ -950,7 +950,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             togetherFloor = rowFloorValue;
             for (int m = k + 1; m <= togetherUntil; ++m)
                 togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
-            together = RowsTogether(rowBlock, row % L, togetherUntil - k + 1, chain, k);
+            together = RowsTogether(rowBlock, k - blockFirst, togetherUntil - k + 1, chain, k);
             formedUntil = 0;
         }
         const VI rowOfLanes = VI{} + row;

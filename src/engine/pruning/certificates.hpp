@@ -92,8 +92,9 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
                                 Certificate certificate);
 
 // Third atoms are taken in runs of this many consecutive positions (run r:
-// positions r * THIRDRUN + 1 to (r + 1) * THIRDRUN), whose rows the rows
-// kernel decides together.
+// positions r * THIRDRUN to (r + 1) * THIRDRUN - 1, the first from 1),
+// whose rows the rows kernel forms its needs for together: more save more of
+// that work, but loosen the needs (four measured best).
 inline constexpr int THIRDRUN = 4;
 
 // Balls that hold the atoms of blocks of consecutive positions: block b

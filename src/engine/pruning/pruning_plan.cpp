@@ -65,16 +65,16 @@ constexpr std::size_t MOSTRUNENTRIES = std::size_t(1) << 21;
 // between their atoms, as floats evaluate them (each errs by at most 5 u),
 // pushed out by 8 u.
 void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
-    const int runs = (n + THIRDRUN - 1) / THIRDRUN;
-    p.runStride = p.ballCount + MAXLANES;
-    if (std::size_t(runs) * std::size_t(p.runStride) > MOSTRUNENTRIES) return;
+    const int runs = n / THIRDRUN + 1, stride = p.ballCount + MAXLANES;
+    if (std::size_t(runs) * std::size_t(stride) > MOSTRUNENTRIES) return;
+    p.runStride = stride;
     const float u = 0x1p-24f, inf = std::numeric_limits<float>::infinity();
     p.runLow.assign(std::size_t(runs) * p.runStride, 0.0f);
     p.runHigh.assign(std::size_t(runs) * p.runStride, inf);
     for (int r = 0; r < runs; ++r)
         for (int b = 0; b < p.ballCount; ++b) {
             float least = inf, largest = 0.0f;
-            for (int c = r * THIRDRUN + 1; c <= std::min(n, (r + 1) * THIRDRUN); ++c)
+            for (int c = std::max(1, r * THIRDRUN); c <= std::min(n, (r + 1) * THIRDRUN - 1); ++c)
                 for (int q = b * p.blockSize + 1; q <= std::min(n, (b + 1) * p.blockSize); ++q) {
                     const float dx = chain.x[q - 1] - chain.x[c - 1], dy = chain.y[q - 1] - chain.y[c - 1],
                                 dz = chain.z[q - 1] - chain.z[c - 1];

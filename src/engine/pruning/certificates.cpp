@@ -864,12 +864,16 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     Queue<4> tight;  // threshold, x, y, z
     Queue<7> exact;  // and ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
-    // The constants of the rows whose third atoms share a batch (k / L), L
-    // at a time from blockFirst; the first block's also give dAB, which A
-    // and B alone decide.
+    // The constants of the rows whose third atoms share a batch (k / L),
+    // from blockFirst on; the first block's also give dAB, which A and B
+    // alone decide.
     int blockFirst = firstRow;
-    RowLanes rowBlock = rowConstantLanes(
-        A, B, LaneCoordinates(chain, firstRow, std::min((firstRow / L + 1) * L - 1, lastRow) - firstRow + 1));
+    RowLanes rowBlock;
+    auto formBlock = [&](int k) {
+        blockFirst = k;
+        rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min((k / L + 1) * L - 1, lastRow) - k + 1));
+    };
+    formBlock(firstRow);
     const float dAB = rowBlock.dAB[0];
     auto toRest = [&](int row, int l) {
         RowRest& r = rows[row];
@@ -931,10 +935,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // The row's slot is free once no lane of the row that held it waits.
         while (tight.count > 0 && tight.row[0] <= row - ROWSLOTS) proveTight();
         if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
-        if (k % L == 0 && k > firstRow) {
-            blockFirst = k;
-            rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min(L, lastRow - k + 1)));
-        }
+        if (k % L == 0 && k > firstRow) formBlock(k);
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, k - blockFirst);
         slots.set(row % ROWSLOTS, C, rc);

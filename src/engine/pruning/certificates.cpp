@@ -117,6 +117,7 @@ struct FloatBounds {
           secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
           secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {}
 };
+const FloatBounds F;
 
 // The quantities of rows (A, B, C, .) that do not depend on their last
 // atom, lane t for the row whose third atom is lane t of C, rounded to float
@@ -177,14 +178,15 @@ struct RowLanes {
 // atom (see RowLanes).
 struct RowConstants {
     float dAB, dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
-    float zLow;  // the smallest of the three row scales
+    float zLow;            // the smallest of the three row scales
+    float dACLow, dBCLow;  // dAC and dBC from below
     RowConstants() = default;
     // Lane t of rows formed side by side.
     RowConstants(const RowLanes& r, int t)
         : dAB(r.dAB[t]), dAC(r.dAC[t]), dBC(r.dBC[t]), dFixedLow(r.dFixedLow[t]), sFixed(r.sFixed[t]),
           zAB_AC(r.zAB_AC[t]), zAB_BC(r.zAB_BC[t]), zAC_BC(r.zAC_BC[t]), nx(r.nx[t]), ny(r.ny[t]), nz(r.nz[t]),
           nLength(r.nLength[t]), fx(r.fx[t]), fy(r.fy[t]), fz(r.fz[t]),
-          zLow(std::min(std::min(zAB_AC, zAB_BC), zAC_BC)) {}
+          zLow(std::min(std::min(zAB_AC, zAB_BC), zAC_BC)), dACLow(dAC * (1 - 2 * u)), dBCLow(dBC * (1 - 2 * u)) {}
     RowConstants(const Vector3& A, const Vector3& B, const Vector3& C)
         : RowConstants(rowConstantLanes(A, B, LaneCoordinates(C)), 0) {}
 };
@@ -202,6 +204,7 @@ struct LaneBasics {
     VF reach;               // balls only: no atom of the ball lies further from A
     VF lastLow;             // balls only: max(|P - A|^2, |P - B|^2, |P - C|^2) from below
     VF faceAB;              // balls only: the area of the face A B P from above
+    VF errorSQ;             // balls only: det SQDIST's rounding error from above (see ofBalls)
 
     LaneBasics() = default;
     static LaneBasics ofBalls(const Vector3& C, float rhoC, const float* runLow, const float* runHigh,
@@ -262,6 +265,21 @@ struct LaneBasics {
     return rootAbove(minF(x * y, z * maxF(x, y))) * (0.5f * (1 + 8 * u));
 }
 
+// det SQDIST's rounding error from above: the smaller of Hadamard's bound
+// and the cofactors' (see tightParts), from |p - q - r|, |q - p - r| and
+// |r - p - q| from above and the distances and row scales from above (the
+// distances within 6 u: at most three in a product, and the sums' roundings
+// are covered by 64 u).
+template <class Row>
+[[gnu::always_inline]] inline VF sqDeterminantError(const LaneBasics& b, const Row& rc, VF e1, VF e2, VF e3) {
+    const VF row1 = 2.0f * rc.dBC * b.dB * b.dC + b.dC * e1 + b.dB * e2 + rc.dBC * e3,
+             row2 = 2.0f * rc.dAC * b.dA * b.dC + b.dC * e1 + rc.dAC * e2 + b.dA * e3,
+             row3 = 2.0f * rc.dAB * b.dA * b.dB + rc.dAB * e1 + b.dB * e2 + b.dA * e3,
+             row4 = 2.0f * rc.dAB * rc.dAC * rc.dBC + rc.dAB * e1 + rc.dAC * e2 + rc.dBC * e3;
+    const VF firstOrder = (b.z1 * row1 + b.z2 * row2 + b.z3 * row3 + b.z4 * row4) * (1 + 64 * u);
+    return minF(F.betaSQ * b.prodSQ, F.etaSQ * firstOrder + F.secondSQ * b.prodSQ);
+}
+
 // The third atoms lie within rhoC of C (0: C is the one third atom), and
 // where runLow and runHigh are given (their run's row of BlockBalls' table),
 // in one run of third atoms: its distances to the blocks bound those to C too.
@@ -284,6 +302,15 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
         lowC = maxF(lowC, low), highC = minF(highC, high);
     }
     const VF lastLow = maxF(maxF(lowA, lowB), lowC), lastHigh = maxF(maxF(highA, highB), highC);
+    // det SQDIST's error through its cofactors (see tightParts), with
+    // p = dAB dC, q = dAC dB, r = dBC dA in their ranges over the ball:
+    // |p - q - r| at most the larger of its ends, and so on; 16 u covers
+    // the distances' own errors and every rounding here.
+    const VF pL = lowC * rc.dAB, pH = highC * rc.dAB, qL = lowB * rc.dACLow, qH = highB * rc.dAC,
+             rL = lowA * rc.dBCLow, rH = highA * rc.dBC;
+    const VF spread = 16 * u * (pH + qH + rH);
+    const VF e1 = maxF(pH - qL - rL, qH + rH - pL) + spread, e2 = maxF(qH - pL - rL, pH + rH - qL) + spread,
+             e3 = maxF(rH - pL - qL, pH + qH - rL) + spread;
     b.dmaxLow = maxF(VF{} + rc.dFixedLow, lastLow * down);
     b.dmaxHigh = maxF(VF{} + rc.sFixed, lastHigh * up);
     b.reach = (distA * (1 + 8 * u) + rho) * (1 + 2 * u);
@@ -295,6 +322,7 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
     b.prodZ = maxF(maxF(z12 * b.z3, z12 * b.z4), maxF(b.z1 * z34, b.z2 * z34)) * (1 + 8 * u);
     b.dA = highA * up, b.dB = highB * up, b.dC = highC * up;
     b.lastLow = lastLow * down;
+    b.errorSQ = sqDeterminantError(b, rc, e1, e2, e3);
     return b;
 }
 
@@ -354,8 +382,6 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainC
         __builtin_memcpy(pair.faceAB.data() + first, &face, sizeof face);
     }
 }
-
-const FloatBounds F;
 
 // The certificates give a slack per lane that is positive exactly where all
 // conditions of the proof hold: the smallest of the conditions' own slacks
@@ -454,7 +480,7 @@ template <class Area>
     const float k = (1 - 8 * u) * (1 - 8 * u) * (1 - 4 * u) * safe;
     const float over = 1 / safe;
     const VF tau = clampedThreshold(threshold);
-    const VF errSQ = (1 + F.g4) * F.betaSQ * b.prodSQ * 0.25f * (1 + 8 * u);
+    const VF errSQ = (1 + F.g4) * b.errorSQ * 0.25f * (1 + 8 * u);
     const VF errZ = (1 + F.g5) * minF(F.betaZ * b.prodZ, zErrorOfBalls(b, rc)) * 0.125f * (1 + 8 * u);
     const VF tau4 = 4.0f * tau * tau * (1 + 4 * u);
     const VF gainPlus = k * (1 - F.g4) * b.dmaxLow, gainMinus = tau4 * (1 + F.g5);
@@ -494,6 +520,7 @@ struct RowsTogether {
         for (int t = first + 1; t < first + count; ++t) {
             const RowConstants r(block, t);
             m.dAC = std::max(m.dAC, r.dAC), m.dBC = std::max(m.dBC, r.dBC);
+            m.dACLow = std::min(m.dACLow, r.dACLow), m.dBCLow = std::min(m.dBCLow, r.dBCLow);
             m.dFixedLow = std::min(m.dFixedLow, r.dFixedLow), m.sFixed = std::max(m.sFixed, r.sFixed);
             m.zAB_AC = std::max(m.zAB_AC, r.zAB_AC), m.zAB_BC = std::max(m.zAB_BC, r.zAB_BC);
             m.zAC_BC = std::max(m.zAC_BC, r.zAC_BC), m.zLow = std::min(m.zLow, r.zLow);
@@ -585,17 +612,11 @@ template <class Row>
     const VF closed = magnitude(e * e - 4.0f * t.q * t.r), closedError = 128 * u * s * s;
     t.sqLow = (closed - closedError) * (1 - 2 * u), t.sqHigh = (closed + closedError) * (1 + 2 * u);
     t.sqBelow = maxF(4.0f * b.dmaxLow * b.W * (1 - 4 * u), t.sqLow);  // 16 R^2 (6V)^2, R^2 >= dmaxLow / 4
-    // The cofactors' bound: |p - q - r| and the others from above (p, q, r
-    // within 34 u, the differences' roundings), every distance within 6 u,
-    // at most three of them in a product, and the sums' roundings: 64 u.
+    // |p - q - r| and the others from above (p, q, r within 34 u, and the
+    // differences' roundings).
     const VF e1 = magnitude(e) + 64 * u * s, e2 = magnitude((t.q - t.p) - t.r) + 64 * u * s,
              e3 = magnitude((t.r - t.p) - t.q) + 64 * u * s;
-    const VF row1 = 2.0f * rc.dBC * b.dB * b.dC + b.dC * e1 + b.dB * e2 + rc.dBC * e3,
-             row2 = 2.0f * rc.dAC * b.dA * b.dC + b.dC * e1 + rc.dAC * e2 + b.dA * e3,
-             row3 = 2.0f * rc.dAB * b.dA * b.dB + rc.dAB * e1 + b.dB * e2 + b.dA * e3,
-             row4 = 2.0f * rc.dAB * rc.dAC * rc.dBC + rc.dAB * e1 + rc.dAC * e2 + rc.dBC * e3;
-    const VF firstOrder = (b.z1 * row1 + b.z2 * row2 + b.z3 * row3 + b.z4 * row4) * (1 + 64 * u);
-    const VF errorSQ = minF(F.betaSQ * b.prodSQ, F.etaSQ * firstOrder + F.secondSQ * b.prodSQ);
+    const VF errorSQ = sqDeterminantError(b, rc, e1, e2, e3);
     t.deltaSQ =
         (F.g4 + (1 + F.g4) * errorSQ * (1 + 8 * u) * reciprocalAbove(maxF(t.sqBelow, tiny)) * (1 + 4 * u)) *
         (1 + 2 * u);

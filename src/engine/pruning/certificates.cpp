@@ -341,13 +341,15 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
 // The squared distances of a block's atoms from Q, from below and above:
 // each float square errs by at most 5 u (the difference, its square and
 // two sums round once each), and the products by 8 u round once more.
-[[gnu::always_inline]] inline void blockDistances(const LaneCoordinates& P, const Vector3& Q, float& low,
-                                                  float& high) {
+struct DistanceRange {
+    float low, high;
+};
+[[gnu::always_inline]] inline DistanceRange blockDistances(const LaneCoordinates& P, const Vector3& Q) {
     const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
     const VF square = dx * dx + dy * dy + dz * dz;
     float least = square[0], largest = square[0];
     for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
-    low = least * (1 - 8 * u), high = largest * (1 + 8 * u);
+    return {least * (1 - 8 * u), largest * (1 + 8 * u)};
 }
 
 // The parts of the balls' bounds that only A and B decide, for every ball.
@@ -370,8 +372,8 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainC
         for (int t = 0; t < L && first + t < balls.count; ++t) {
             const int from = (first + t) * balls.size + 1;  // spare lanes repeat the block's last atom
             const LaneCoordinates P(chain, from, std::min(balls.size, balls.atoms - from + 1));
-            blockDistances(P, A, lowA[t], highA[t]);
-            blockDistances(P, B, lowB[t], highB[t]);
+            const DistanceRange a = blockDistances(P, A), b = blockDistances(P, B);
+            lowA[t] = a.low, highA[t] = a.high, lowB[t] = b.low, highB[t] = b.high;
         }
         const VF face = faceOfBalls(highA * up, highB * up, dAB);
         __builtin_memcpy(pair.distA.data() + first, &distA, sizeof distA);

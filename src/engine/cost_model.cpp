@@ -13,9 +13,12 @@ namespace varnholt {
 double expectedSeconds(int atoms, Fit fit, const Options& options) {
     const double combinations = double(combinationsOf(atoms, fit));
     if (options.engine == Engine::Plain) return 2 * combinations * (fit == Fit::Circles ? 6e-8 : 1.5e-7);
-    // Core-seconds per combination of the fast engine, measured on chains of
-    // 500 to 2000 atoms (spheres with pruning).
-    const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? 4.0e-9 : 6e-8);
+    // Core-seconds per combination of the fast engine. With pruning, whole
+    // balls prove a larger share the longer the chain, so the rate falls with
+    // the length: measured 2.5, 1.5, 1.1 and (projected from a partial run)
+    // 0.85 ns at 500, 1000, 2000 and 5000 atoms.
+    const double pruned = 1.5e-9 * std::pow(atoms / 1000.0, -0.4);
+    const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? pruned : 6e-8);
     return combinations * perCombination / engine::workerThreads(options.threads);
 }
 
@@ -25,6 +28,9 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     const double lists = n * memory * 4.0 * (1 + width) + n * 4.0;  // memory lists: radii, combinations, last entries
     const double minima = n * (4.0 + 4.0 * width + 1) * (fit == Fit::Circles ? 2 : 1);
     const double sphereExtras = fit == Fit::Spheres ? n * (4.0 + 16.0) : 0;  // skipped bounds, last degenerate
+    // The pruning plan's distances between runs of four third atoms and
+    // blocks of 16 (two floats each), kept up to 2^21 entries.
+    const double runTable = fit == Fit::Spheres ? 8.0 * std::fmin((n / 4 + 1) * (n / 16 + 17), 2097152.0) : 0;
     const double piece = lists + minima + sphereExtras;
     const int threads = options.engine == Engine::Plain ? 1 : engine::workerThreads(options.threads);
     // Pieces are merged as they come, in order: about one a thread is alive at once.
@@ -34,7 +40,7 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     // in the chains measured, never more than the cap.
     const double kept = 4.0 * std::fmin(double(engine::KEPTRADIICAP), 2000.0 * n);
     const double records = 3 * piece + n * 40;  // the result, the merged and the first run's records
-    return pieces * piece + rows + kept + records;
+    return pieces * piece + rows + kept + records + runTable;
 }
 
 }  // namespace varnholt

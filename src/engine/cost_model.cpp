@@ -5,6 +5,7 @@
 #include "engine/histogram_tally.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
+#include "engine/pruning/pruning_plan.hpp"
 #include "engine/sweep_pieces.hpp"
 #include "varnholt/analysis.hpp"
 
@@ -28,9 +29,9 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     const double lists = n * memory * 4.0 * (1 + width) + n * 4.0;  // memory lists: radii, combinations, last entries
     const double minima = n * (4.0 + 4.0 * width + 1) * (fit == Fit::Circles ? 2 : 1);
     const double sphereExtras = fit == Fit::Spheres ? n * (4.0 + 16.0) : 0;  // skipped bounds, last degenerate
-    // The pruning plan's distances between runs of four third atoms and
-    // blocks of 16 (two floats each), kept up to 2^21 entries.
-    const double runTable = fit == Fit::Spheres ? 8.0 * std::fmin((n / 4 + 1) * (n / 16 + 17), 2097152.0) : 0;
+    // The pruning plan's distances between runs of third atoms and blocks of
+    // the widest kernels (two floats each).
+    const double runTable = fit == Fit::Spheres ? 8.0 * double(engine::runTableEntries(atoms, engine::MAXLANES)) : 0;
     const double piece = lists + minima + sphereExtras;
     const int threads = options.engine == Engine::Plain ? 1 : engine::workerThreads(options.threads);
     // Pieces are merged as they come, in order: about one a thread is alive at once.

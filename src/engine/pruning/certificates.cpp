@@ -119,6 +119,20 @@ struct FloatBounds {
 };
 const FloatBounds F;
 
+// The float squared distances of the points in the lanes from Q, each within
+// 5 u of the exact one (the difference, its square and two sums round once
+// each), and the least and largest of them.
+struct DistanceRange {
+    float low, high;
+};
+[[gnu::always_inline]] inline DistanceRange squaredDistanceRange(const LaneCoordinates& P, const Vector3& Q) {
+    const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
+    const VF square = dx * dx + dy * dy + dz * dz;
+    float least = square[0], largest = square[0];
+    for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
+    return {least, largest};
+}
+
 // The quantities of rows (A, B, C, .) that do not depend on their last
 // atom, lane t for the row whose third atom is lane t of C, rounded to float
 // where the lanes use them.
@@ -339,17 +353,10 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
 }
 
 // The squared distances of a block's atoms from Q, from below and above:
-// each float square errs by at most 5 u (the difference, its square and
-// two sums round once each), and the products by 8 u round once more.
-struct DistanceRange {
-    float low, high;
-};
+// 8 u covers the floats' 5 u and the rounding of the products.
 [[gnu::always_inline]] inline DistanceRange blockDistances(const LaneCoordinates& P, const Vector3& Q) {
-    const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
-    const VF square = dx * dx + dy * dy + dz * dz;
-    float least = square[0], largest = square[0];
-    for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
-    return {least * (1 - 8 * u), largest * (1 + 8 * u)};
+    const DistanceRange r = squaredDistanceRange(P, Q);
+    return {r.low * (1 - 8 * u), r.high * (1 + 8 * u)};
 }
 
 // The parts of the balls' bounds that only A and B decide, for every ball.
@@ -535,11 +542,7 @@ struct RowsTogether {
                   (chain.y[firstAtom - 1] + chain.y[lastAtom - 1]) * 0.5f,
                   (chain.z[firstAtom - 1] + chain.z[lastAtom - 1]) * 0.5f};
         const LaneCoordinates C(chain, firstAtom, count);  // spare lanes repeat the last
-        const VF dx = C.x - centre[0], dy = C.y - centre[1], dz = C.z - centre[2];
-        const VF squares = dx * dx + dy * dy + dz * dz;
-        float largest = 0.0f;
-        for (int t = 0; t < L; ++t) largest = std::max(largest, squares[t]);
-        radius = rootAbove(broadcast(largest * up))[0];
+        radius = rootAbove(broadcast(squaredDistanceRange(C, centre).high * up))[0];
     }
 };
 

@@ -57,20 +57,17 @@ void addBall(SpherePruning& p, const ChainColumns& chain, int first, int size) {
     p.blockCeiling.push_back(ceiling);
 }
 
-// The table of runs and blocks holds at most this many entries (two floats
-// each: 16 MiB), about 11,000 atoms; longer chains do without it.
-constexpr std::size_t MOSTRUNENTRIES = std::size_t(1) << 21;
-
 // Per run of third atoms and block, the least and largest squared distance
 // between their atoms, as floats evaluate them (each errs by at most 5 u),
 // pushed out by 8 u.
 void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
-    const int runs = n / THIRDRUN + 1, stride = p.ballCount + MAXLANES;
-    if (std::size_t(runs) * std::size_t(stride) > MOSTRUNENTRIES) return;
-    p.runStride = stride;
+    const std::size_t entries = runTableEntries(n, p.blockSize);
+    if (entries == 0) return;
+    const int runs = n / THIRDRUN + 1;
+    p.runStride = p.ballCount + MAXLANES;
     const float u = 0x1p-24f, inf = std::numeric_limits<float>::infinity();
-    p.runLow.assign(std::size_t(runs) * p.runStride, 0.0f);
-    p.runHigh.assign(std::size_t(runs) * p.runStride, inf);
+    p.runLow.assign(entries, 0.0f);
+    p.runHigh.assign(entries, inf);
     for (int r = 0; r < runs; ++r)
         for (int b = 0; b < p.ballCount; ++b) {
             float least = inf, largest = 0.0f;
@@ -87,6 +84,14 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
 }
 
 }  // namespace
+
+std::size_t runTableEntries(int atoms, int blockSize) {
+    // At most this many entries (two floats each: 16 MiB); longer chains do without.
+    constexpr std::size_t MOSTRUNENTRIES = std::size_t(1) << 21;
+    const std::size_t runs = std::size_t(atoms / THIRDRUN + 1),
+                      stride = std::size_t((atoms + blockSize - 1) / blockSize + MAXLANES);
+    return runs * stride > MOSTRUNENTRIES ? 0 : runs * stride;
+}
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize) {

@@ -2,6 +2,7 @@
 // list will never exceed, and whether the chain is within the certificates'
 // limits at all.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/histogram_tally.hpp"
@@ -47,6 +48,11 @@ struct SpherePruning {
                 runStride};
     }
 };
+
+// The entries of the table of runs and blocks (see BlockBalls) for a chain
+// of `atoms` atoms in blocks of `blockSize`, padded past the last block;
+// 0 where the table is not kept, past about 11,000 atoms (16 MiB).
+std::size_t runTableEntries(int atoms, int blockSize);
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
 // cannot pay or cannot be proven; balls around blocks of `blockSize` atoms.

@@ -25,13 +25,13 @@ struct EliminationBounds {
         const double u = 0x1p-24, uop = 1.01 * u;
         const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
         auto gamma = [&](int n) { return n * uop / (1 - n * uop); };
-        // The bound of |L||U| in scaled units: sum over the steps of the
-        // growth of the pivot rows. A matrix without negative entries grows
-        // by at most lambda in its first step.
+        // The backward error in scaled units: one rounding of each computed
+        // value an entry takes after the first step, which grows by at most
+        // g a step, G_1 + ... + G_(n-1) with G_k = g^k; a matrix without
+        // negative entries grows by at most lambda in its first step.
         auto eta = [&](int n, bool nonnegative) {
-            const double growth =
-                nonnegative ? 1 + lambda * (1 + uop) * (std::pow(g, n - 1) - 1) / (g - 1) : (std::pow(g, n) - 1) / (g - 1);
-            return gamma(n) * lambda * growth + 3.01 * u;
+            const double first = nonnegative ? lambda * (1 + uop) : g;
+            return uop / (1 - uop) * first * (std::pow(g, n - 1) - 1) / (g - 1) + 3.01 * u;
         };
         // Hadamard: the scaled rows have at most `nonzero` entries of
         // magnitude at most 1; the error rows have norm at most sqrt(n) eta.

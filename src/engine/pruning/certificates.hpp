@@ -4,19 +4,24 @@
 // The argument, for one quadruple with float coordinates P1..P4:
 //
 // 1. Elimination with scaled partial pivoting (any pivot order) is backward
-//    stable: the computed factors are exact factors of A + E with
-//    |E| <= gamma_n |L||U| (every operation rounds once to float, the
-//    double-precision steps in between add at most 2^-53 relative).
+//    stable: the computed factors are exact factors of A + E. Each update
+//    a - l u rounds once (the product of two floats is exact in double, and
+//    rounding to double and then to float errs by at most u' = 1.01 u
+//    relative), so E_ij is at most u'/(1-u') times the sum of the computed
+//    values that entry (i, j) takes after each step that changes it, and
+//    below the diagonal the rounding of its multiplier adds at most its
+//    last value (1+u) more.
 // 2. With S_i the scale of row i and c_j = max_i |a_ij| / S_i, the chosen
 //    pivot has the largest rounded ratio, so every multiplier times
 //    S_k / S_i is at most lambda = (1+u)^2/(1-u), and each elimination step
-//    grows the scaled entries of a column by at most g = (1+lambda)(1+u).
-//    Summing |L||U| then gives |E_ij| <= eta_n S_i c_j with
-//    eta_n = gamma_n lambda (g^n - 1)/(g - 1); the rounding of the squared
-//    distances to float (3 roundings) adds 3.01 u S_i c_j. SQDIST and Z have
-//    no negative entries, so their first step subtracts two non-negative
-//    numbers and grows them by at most lambda (1+u): their eta_n is
-//    gamma_n lambda (1 + lambda (1+u) (g^(n-1) - 1)/(g - 1)), about half.
+//    grows the scaled entries |a_ij| / (S_i c_j) by at most
+//    g = (1+lambda)(1+u): after k steps they are at most G_k = g^k, and the
+//    multiplier's term is covered by the next step's G. So
+//    |E_ij| <= eta_n S_i c_j with eta_n = u'/(1-u') (G_1 + ... + G_(n-1));
+//    the rounding of the squared distances to float (3 roundings) adds
+//    3.01 u S_i c_j. SQDIST and Z have no negative entries, so their first
+//    step subtracts two non-negative numbers and grows them by at most
+//    lambda (1+u): their G_k is lambda (1+u) g^(k-1), about half.
 // 3. Scaling rows by S_i and columns by c_j makes every entry at most 1 in
 //    magnitude and every error entry at most eta; Hadamard's inequality on
 //    the row expansion of det(A + E) - det(A) bounds that difference by

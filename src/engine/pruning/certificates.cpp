@@ -20,7 +20,8 @@ namespace {
 
 // The constants of the argument.
 struct EliminationBounds {
-    double gamma4, gamma5, betaSQ, betaZ, betaC, etaSQ, secondSQ, etaZ, secondZ, etaC, secondC;
+    double gamma4, gamma5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
+    double etaZColumn[5];  // Z's error in column j (A, B, C, the last atom, the ones) in scaled units
     EliminationBounds() {
         const double u = 0x1p-24, uop = 1.01 * u;
         const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
@@ -46,13 +47,23 @@ struct EliminationBounds {
             }
             return 1.05 * sum;  // 5 % to spare
         };
+        // Column j is eliminated in step j: its entries take computed values
+        // after steps 1 to j at most, and below the diagonal the multiplier's
+        // rounding adds G_j (1+u); the last column takes all n - 1.
+        auto etaColumn = [&](int n, bool nonnegative, int j) {
+            const double first = nonnegative ? lambda * (1 + uop) : g;
+            double sum = 0, G = first;  // G_1 + ... + G_j, and G_k as k runs
+            for (int k = 1; k <= std::min(j, n - 1); ++k, G *= g) sum += G;
+            const double last = j == 0 ? 1 : G / g;  // G_j
+            return uop / (1 - uop) * (j < n - 1 ? sum + last * (1 + uop) : sum) + 3.01 * u;
+        };
+        for (int j = 0; j < 5; ++j) etaZColumn[j] = 1.05 * etaColumn(5, true, j);
         gamma4 = gamma(4), gamma5 = gamma(5);
         betaSQ = beta(4, 3, eta(4, true), 1);  // zero diagonal
         betaZ = beta(5, 4, eta(5, true), 1);   // zero diagonal
         betaC = beta(4, 4, eta(4, false), 1);
         etaSQ = 1.05 * eta(4, true);
         secondSQ = beta(4, 3, eta(4, true), 2);
-        etaZ = 1.05 * eta(5, true);
         secondZ = beta(5, 4, eta(5, true), 2);
         etaC = 1.05 * eta(4, false);
         secondC = beta(4, 4, eta(4, false), 2);
@@ -108,14 +119,17 @@ constexpr float approx = 32 * u;
 // Upper bounds of the constants (the 5 % spare in them dwarfs every
 // rounding of the error terms below).
 struct FloatBounds {
-    float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, etaZ, secondZ, etaC, secondC;
+    float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
+    float etaZA, etaZB, etaZC, etaZP, etaZOnes;
     FloatBounds()
         : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
           betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
           betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaSQ(float(BOUNDS.etaSQ) * (1 + 8 * u)),
-          secondSQ(float(BOUNDS.secondSQ) * (1 + 8 * u)), etaZ(float(BOUNDS.etaZ) * (1 + 8 * u)),
+          secondSQ(float(BOUNDS.secondSQ) * (1 + 8 * u)),
           secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
-          secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {}
+          secondC(float(BOUNDS.secondC) * (1 + 8 * u)), etaZA(float(BOUNDS.etaZColumn[0]) * (1 + 8 * u)),
+          etaZB(float(BOUNDS.etaZColumn[1]) * (1 + 8 * u)), etaZC(float(BOUNDS.etaZColumn[2]) * (1 + 8 * u)),
+          etaZP(float(BOUNDS.etaZColumn[3]) * (1 + 8 * u)), etaZOnes(float(BOUNDS.etaZColumn[4]) * (1 + 8 * u)) {}
 };
 const FloatBounds F;
 
@@ -435,17 +449,19 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainC
 
 // Z's determinant error to first order through its cofactors (see
 // tightSlack), from the faces' areas a1..a4, the row scales, c_5 (cInv), a
-// bound of V R and one of |det SQDIST|; the terms with two or more error
-// rows by Hadamard.
+// bound of V R and one of |det SQDIST|, each column's error with its own
+// eta; the terms with two or more error rows by Hadamard.
 template <class Area>
 [[gnu::always_inline]] inline VF zFirstOrderError(const LaneBasics& b, VF a1, VF a2, VF a3, Area a4, VF cInv, VF VR,
                                                  VF sqHigh) {
-    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) * (a1 + a2 + a3 + a4) +
-                           96.0f * VR * ((b.z1 * cInv + 1.0f) * a1 + (b.z2 * cInv + 1.0f) * a2 +
-                                         (b.z3 * cInv + 1.0f) * a3 + (b.z4 * cInv + 1.0f) * a4) +
-                           sqHigh * cInv) *
-                          (1 + 16 * u);
-    return F.etaZ * firstOrder + F.secondZ * b.prodZ;
+    const VF onesColumn = cInv * F.etaZOnes;
+    const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) *
+                               (F.etaZA * a1 + F.etaZB * a2 + F.etaZC * a3 + F.etaZP * a4) +
+                           96.0f * VR * ((b.z1 * onesColumn + F.etaZA) * a1 + (b.z2 * onesColumn + F.etaZB) * a2 +
+                                         (b.z3 * onesColumn + F.etaZC) * a3 + (b.z4 * onesColumn + F.etaZP) * a4) +
+                           sqHigh * onesColumn) *
+                          (1 + 32 * u);
+    return firstOrder + F.secondZ * b.prodZ;
 }
 
 // The first-order bound of Z's determinant error that the tight
@@ -567,9 +583,11 @@ template <class Side>
 //     6 V R is the area of the triangle with sides d12 d34, d13 d24,
 //     d14 d23, so V R <= sqrt(3)/24 max(d12^2 d34^2, ...);
 //   cof_55 = det SQDIST.
-// With |E_ij| <= eta S_i c_j (c_j = 1 for j <= 4, c_5 = 1 / min S_i,
-// S_5 = 1) the terms with one error row add up to at most
-//   eta (16 sum S_i a_i sum a_j + 96 V R sum (S_i c_5 + 1) a_i + c_5 |cof_55|),
+// With |E_ij| <= eta_j S_i c_j (c_j = 1 for j <= 4, c_5 = 1 / min S_i,
+// S_5 = 1; column j is eliminated in step j, so its eta_j grows with j, see
+// etaColumn) the terms with one error row add up to at most
+//   16 sum S_i a_i sum eta_j a_j + 96 V R sum (eta_5 S_i c_5 + eta_i) a_i
+//   + eta_5 c_5 |cof_55|,
 // and those with two or more error rows to at most secondZ prod S prod c
 // (Hadamard). The determinant of SQDIST is bounded in closed form: with the
 // products of opposite squared edges p, q, r it is

@@ -21,7 +21,10 @@
 //    the rounding of the squared distances to float (3 roundings) adds
 //    3.01 u S_i c_j. SQDIST and Z have no negative entries, so their first
 //    step subtracts two non-negative numbers and grows them by at most
-//    lambda (1+u): their G_k is lambda (1+u) g^(k-1), about half.
+//    lambda (1+u): their G_k is lambda (1+u) g^(k-1), about half. Column j
+//    is eliminated in step j (only rows are exchanged), so its entries take
+//    at most j computed values and its own eta_j is smaller: the tight
+//    certificate bounds Z's error column by column.
 // 3. Scaling rows by S_i and columns by c_j makes every entry at most 1 in
 //    magnitude and every error entry at most eta; Hadamard's inequality on
 //    the row expansion of det(A + E) - det(A) bounds that difference by

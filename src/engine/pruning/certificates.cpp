@@ -557,8 +557,13 @@ struct RowsTogether {
         centre = {(chain.x[firstAtom - 1] + chain.x[lastAtom - 1]) * 0.5f,
                   (chain.y[firstAtom - 1] + chain.y[lastAtom - 1]) * 0.5f,
                   (chain.z[firstAtom - 1] + chain.z[lastAtom - 1]) * 0.5f};
-        const LaneCoordinates C(chain, firstAtom, count);  // spare lanes repeat the last
-        radius = rootAbove(broadcast(squaredDistanceRange(C, centre).high * up))[0];
+        float largest = 0.0f;  // a run has a few atoms: one at a time
+        for (int p = firstAtom; p <= lastAtom; ++p) {
+            const float dx = chain.x[p - 1] - centre[0], dy = chain.y[p - 1] - centre[1],
+                        dz = chain.z[p - 1] - centre[2];
+            largest = std::max(largest, dx * dx + dy * dy + dz * dz);
+        }
+        radius = rootAbove(broadcast(largest * up))[0];
     }
 };
 

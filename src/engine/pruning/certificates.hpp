@@ -102,8 +102,9 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 // Third atoms are taken in runs of this many consecutive positions (run r:
 // positions r * THIRDRUN to (r + 1) * THIRDRUN - 1, the first from 1),
 // whose rows the rows kernel forms its needs for together: more save more of
-// that work, but loosen the needs (four measured best).
-inline constexpr int THIRDRUN = 4;
+// that work, but loosen the needs (eight measured best once the error
+// bounds were sharp; four before).
+inline constexpr int THIRDRUN = 8;
 
 // Balls that hold the atoms of blocks of consecutive positions: block b
 // holds positions b * size + 1 to (b + 1) * size, the last block what is

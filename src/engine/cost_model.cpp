@@ -16,9 +16,9 @@ double expectedSeconds(int atoms, Fit fit, const Options& options) {
     if (options.engine == Engine::Plain) return 2 * combinations * (fit == Fit::Circles ? 6e-8 : 1.5e-7);
     // Core-seconds per combination of the fast engine. With pruning, whole
     // balls prove a larger share the longer the chain, so the rate falls with
-    // the length: measured 2.5, 1.5, 1.1 and (projected from a partial run)
-    // 0.85 ns at 500, 1000, 2000 and 5000 atoms.
-    const double pruned = 1.5e-9 * std::pow(atoms / 1000.0, -0.4);
+    // the length: measured 1.9, 1.0, 0.68 and (projected from a partial run)
+    // 0.47 ns at 500, 1000, 2000 and 5000 atoms.
+    const double pruned = 1.0e-9 * std::pow(atoms / 1000.0, -0.5);
     const double perCombination = fit == Fit::Circles ? 2.6e-8 : (options.pruning ? pruned : 6e-8);
     return combinations * perCombination / engine::workerThreads(options.threads);
 }

@@ -26,14 +26,21 @@ struct EliminationBounds {
         const double u = 0x1p-24, uop = 1.01 * u;
         const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
         auto gamma = [&](int n) { return n * uop / (1 - n * uop); };
-        // The backward error in scaled units: one rounding of each computed
-        // value an entry takes after the first step, which grows by at most
-        // g a step, G_1 + ... + G_(n-1) with G_k = g^k; a matrix without
-        // negative entries grows by at most lambda in its first step.
-        auto eta = [&](int n, bool nonnegative) {
+        // The backward error in column j in scaled units: one rounding of
+        // each computed value its entries take, after steps 1 to j at most
+        // (column j is eliminated in step j), and below the diagonal the
+        // multiplier's rounding, G_j (1+u) more. G_k = g^k bounds the scaled
+        // entries after k steps; a matrix without negative entries grows by
+        // at most lambda (1+u) in its first step. The last column takes all
+        // n - 1 steps, which bounds every column.
+        auto etaColumn = [&](int n, bool nonnegative, int j) {
             const double first = nonnegative ? lambda * (1 + uop) : g;
-            return uop / (1 - uop) * first * (std::pow(g, n - 1) - 1) / (g - 1) + 3.01 * u;
+            double sum = 0, G = first;  // G_1 + ... + G_j, and G_k as k runs
+            for (int k = 1; k <= std::min(j, n - 1); ++k, G *= g) sum += G;
+            const double last = j == 0 ? 1 : G / g;  // G_j
+            return uop / (1 - uop) * (j < n - 1 ? sum + last * (1 + uop) : sum) + 3.01 * u;
         };
+        auto eta = [&](int n, bool nonnegative) { return etaColumn(n, nonnegative, n - 1); };
         // Hadamard: the scaled rows have at most `nonzero` entries of
         // magnitude at most 1; the error rows have norm at most sqrt(n) eta.
         // `from` = 1 bounds the whole difference, `from` = 2 the terms with
@@ -46,16 +53,6 @@ struct EliminationBounds {
                 if (t >= from) sum += choose * std::pow(y, t) * std::pow(x, n - t);
             }
             return 1.05 * sum;  // 5 % to spare
-        };
-        // Column j is eliminated in step j: its entries take computed values
-        // after steps 1 to j at most, and below the diagonal the multiplier's
-        // rounding adds G_j (1+u); the last column takes all n - 1.
-        auto etaColumn = [&](int n, bool nonnegative, int j) {
-            const double first = nonnegative ? lambda * (1 + uop) : g;
-            double sum = 0, G = first;  // G_1 + ... + G_j, and G_k as k runs
-            for (int k = 1; k <= std::min(j, n - 1); ++k, G *= g) sum += G;
-            const double last = j == 0 ? 1 : G / g;  // G_j
-            return uop / (1 - uop) * (j < n - 1 ? sum + last * (1 + uop) : sum) + 3.01 * u;
         };
         for (int j = 0; j < 5; ++j) etaZColumn[j] = 1.05 * etaColumn(5, true, j);
         gamma4 = gamma(4), gamma5 = gamma(5);

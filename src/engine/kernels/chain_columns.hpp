@@ -1,5 +1,7 @@
 // The chain's coordinates as three columns (x, y, z) for the batch kernels.
 #pragma once
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "varnholt/chain.hpp"
@@ -9,6 +11,22 @@ namespace varnholt::engine {
 // The most lanes a set of batch kernels takes (16 floats fill a 512-bit
 // register); buffers the kernels read reach this far past the chain.
 inline constexpr int MAXLANES = 16;
+
+// Storage that starts on a cache line: a batch of 16 floats at a multiple of
+// 16 then never straddles two lines.
+template <class T>
+struct LineAligned {
+    using value_type = T;
+    static constexpr std::align_val_t LINE{64};
+    LineAligned() = default;
+    template <class U>
+    LineAligned(const LineAligned<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), LINE)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, LINE); }
+    bool operator==(const LineAligned&) const { return true; }
+};
+template <class T>
+using AlignedVector = std::vector<T, LineAligned<T>>;
 
 // Coordinates of the chain as three arrays, position p at index p - 1.
 struct ChainColumns {
@@ -33,7 +51,7 @@ public:
     ChainColumns view() const { return {x_.data(), y_.data(), z_.data()}; }
 
 private:
-    std::vector<float> x_, y_, z_;
+    AlignedVector<float> x_, y_, z_;
 };
 
 }  // namespace varnholt::engine

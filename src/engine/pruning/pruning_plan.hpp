@@ -20,7 +20,7 @@ struct SpherePruning {
     // quadruples through it, so at least its final 12th memory radius.
     // Infinity where fewer than 12 such quadruples have a radius (then
     // nothing through the atom is skipped). Padded past the chain's end.
-    std::vector<float> ceilingAbove;
+    AlignedVector<float> ceilingAbove;
     // leastCeilingFrom[p - 1]: the smallest ceilingAbove of positions p to
     // the chain's end (infinity past it).
     std::vector<float> leastCeilingFrom;

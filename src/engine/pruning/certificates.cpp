@@ -117,32 +117,18 @@ constexpr float approx = 32 * u;
 // rounding of the error terms below).
 struct FloatBounds {
     float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
-    float etaZA, etaZB, etaZC, etaZP, etaZOnes;
+    float etaZ[5];  // per column of Z (A, B, C, the last atom, the ones)
     FloatBounds()
         : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
           betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
           betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaSQ(float(BOUNDS.etaSQ) * (1 + 8 * u)),
           secondSQ(float(BOUNDS.secondSQ) * (1 + 8 * u)),
           secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
-          secondC(float(BOUNDS.secondC) * (1 + 8 * u)), etaZA(float(BOUNDS.etaZColumn[0]) * (1 + 8 * u)),
-          etaZB(float(BOUNDS.etaZColumn[1]) * (1 + 8 * u)), etaZC(float(BOUNDS.etaZColumn[2]) * (1 + 8 * u)),
-          etaZP(float(BOUNDS.etaZColumn[3]) * (1 + 8 * u)), etaZOnes(float(BOUNDS.etaZColumn[4]) * (1 + 8 * u)) {}
+          secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {
+        for (int j = 0; j < 5; ++j) etaZ[j] = float(BOUNDS.etaZColumn[j]) * (1 + 8 * u);
+    }
 };
 const FloatBounds F;
-
-// The float squared distances of the points in the lanes from Q, each within
-// 5 u of the exact one (the difference, its square and two sums round once
-// each), and the least and largest of them.
-struct DistanceRange {
-    float low, high;
-};
-[[gnu::always_inline]] inline DistanceRange squaredDistanceRange(const LaneCoordinates& P, const Vector3& Q) {
-    const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
-    const VF square = dx * dx + dy * dy + dz * dz;
-    float least = square[0], largest = square[0];
-    for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
-    return {least, largest};
-}
 
 // The quantities of rows (A, B, C, .) that do not depend on their last
 // atom, lane t for the row whose third atom is lane t of C, rounded to float
@@ -363,11 +349,19 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
     return (magnitude(dot) - dotError) * (1 - 4 * u);
 }
 
-// The squared distances of a block's atoms from Q, from below and above:
-// 8 u covers the floats' 5 u and the rounding of the products.
+// The squared distances of a block's atoms (the lanes) from Q, from below
+// and above: each float square errs by at most 5 u (the difference, its
+// square and two sums round once each), and 8 u covers that and the
+// rounding of the margins' products.
+struct DistanceRange {
+    float low, high;
+};
 [[gnu::always_inline]] inline DistanceRange blockDistances(const LaneCoordinates& P, const Vector3& Q) {
-    const DistanceRange r = squaredDistanceRange(P, Q);
-    return {r.low * (1 - 8 * u), r.high * (1 + 8 * u)};
+    const VF dx = P.x - Q[0], dy = P.y - Q[1], dz = P.z - Q[2];
+    const VF square = dx * dx + dy * dy + dz * dz;
+    float least = square[0], largest = square[0];
+    for (int t = 1; t < L; ++t) least = std::min(least, square[t]), largest = std::max(largest, square[t]);
+    return {least * (1 - 8 * u), largest * (1 + 8 * u)};
 }
 
 // The parts of the balls' bounds that only A and B decide, for every ball.
@@ -451,11 +445,12 @@ void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainC
 template <class Area>
 [[gnu::always_inline]] inline VF zFirstOrderError(const LaneBasics& b, VF a1, VF a2, VF a3, Area a4, VF cInv, VF VR,
                                                  VF sqHigh) {
-    const VF onesColumn = cInv * F.etaZOnes;
+    const float* eta = F.etaZ;
+    const VF onesColumn = cInv * eta[4];
     const VF firstOrder = (16.0f * (b.z1 * a1 + b.z2 * a2 + b.z3 * a3 + b.z4 * a4) *
-                               (F.etaZA * a1 + F.etaZB * a2 + F.etaZC * a3 + F.etaZP * a4) +
-                           96.0f * VR * ((b.z1 * onesColumn + F.etaZA) * a1 + (b.z2 * onesColumn + F.etaZB) * a2 +
-                                         (b.z3 * onesColumn + F.etaZC) * a3 + (b.z4 * onesColumn + F.etaZP) * a4) +
+                               (eta[0] * a1 + eta[1] * a2 + eta[2] * a3 + eta[3] * a4) +
+                           96.0f * VR * ((b.z1 * onesColumn + eta[0]) * a1 + (b.z2 * onesColumn + eta[1]) * a2 +
+                                         (b.z3 * onesColumn + eta[2]) * a3 + (b.z4 * onesColumn + eta[3]) * a4) +
                            sqHigh * onesColumn) *
                           (1 + 32 * u);
     return firstOrder + F.secondZ * b.prodZ;

@@ -51,7 +51,8 @@ struct SpherePruning {
 
 // The entries of the table of runs and blocks (see BlockBalls) for a chain
 // of `atoms` atoms in blocks of `blockSize`, padded past the last block;
-// 0 where the table is not kept, past about 11,000 atoms (16 MiB).
+// 0 where the table is not kept: past 16 MiB, about 16,000 atoms in blocks
+// of 16.
 std::size_t runTableEntries(int atoms, int blockSize);
 
 // Pruning for the sweep of this chain, or none (enabled false) where it

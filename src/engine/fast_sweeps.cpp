@@ -124,15 +124,37 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
             WorkTally work(meter);
             float R[MAXLANES], cross[MAXLANES];
             std::int32_t kind[MAXLANES];
+            // Most triples only count in the last bin (see unchangedFrom),
+            // which a test per lane finds without touching the records.
+            const bool lastBinKnown = plan.mode != HistogramPlan::None && plan.lastBinFrom > 0.0f;
+            std::vector<float> unchangedFrom(n + MAXLANES, std::numeric_limits<float>::infinity());
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 1; ++j) {
                     if (work.stopped()) return;
+                    float rowFrom = 0.0f;
+                    const auto refreshRow = [&] {
+                        rowFrom = lastBinKnown ? std::max({plan.lastBinFrom, unchangedFrom[i - 1],
+                                                           unchangedFrom[j - 1]})
+                                               : std::numeric_limits<float>::infinity();
+                    };
+                    refreshRow();
                     for (int k0 = j + 1; k0 <= n; k0 += lanes) {
                         const int count = std::min(lanes, n - k0 + 1);
                         kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
                                             kind, cross);
+                        int unchanged = 0;
+                        for (int t = 0; t < count; ++t)
+                            unchanged += kind[t] == 0 && R[t] >= std::max(rowFrom, unchangedFrom[k0 + t - 1]);
+                        if (unchanged == count) {
+                            piece.tally.counts[199] += count;
+                            continue;
+                        }
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
+                            if (kind[t] == 0 && R[t] >= std::max(rowFrom, unchangedFrom[k - 1])) {
+                                ++piece.tally.counts[199];
+                                continue;
+                            }
                             const std::int32_t comb[3] = {i, j, k};
                             if (kind[t] == 2) piece.problems.push_back({i, j, k, cross[t]});
                             const bool degenerate = kind[t] != 0;
@@ -140,9 +162,13 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                                 ++piece.degenerate;
                             else
                                 piece.takeRadius(plan, R[t], comb, keptTotal);
-                            if (k - i == 2) continue;  // consecutive: done before the sweep
-                            RunningMinima<3>& mins = (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
-                            for (int a : comb) mins.offer(a, R[t], degenerate, comb);
+                            if (k - i != 2) {  // consecutive: done before the sweep
+                                RunningMinima<3>& mins =
+                                    (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
+                                for (int a : comb) mins.offer(a, R[t], degenerate, comb);
+                            }
+                            for (int a : comb) unchangedFrom[a - 1] = piece.unchangedFrom(a);
+                            refreshRow();
                         }
                     }
                     work.add(n - j);

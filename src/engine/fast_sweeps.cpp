@@ -263,8 +263,8 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
                        const SpherePruning& pruning, const SweepSettings& settings, SweepOutcome& out,
                        ProgressMeter& meter) {
     if (pruning.enabled && !merged.irregular &&
-        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal, settings.threads,
-                              out, meter))
+        !repairNonlocalMinima(atoms, merged.skippedSince, merged.lastDegenerate, merged.nonlocal,
+                              settings.kernelSet(), settings.threads, out, meter))
         return false;
     merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
     rec.nonlocalMin = std::move(merged.nonlocal.value);

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/sphere_radius.hpp"
+#include "analysis/memory_list.hpp"
+#include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
 #include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
 
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
-                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads,
-                          SweepOutcome& out, ProgressMeter& meter) {
+                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
+                          const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size());
     std::vector<int> suspects;
     std::int64_t work = 0;
@@ -26,6 +27,7 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
     out.repairedAtoms = static_cast<int>(suspects.size());
     out.repairedCombinations = work;
     meter.expect(work);
+    const PaddedColumns columns(atoms);
     runParallel(
         threads, static_cast<int>(suspects.size()),
         [&](int s) {
@@ -34,12 +36,24 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
             std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
             best = 0.0f;
             std::fill_n(bestCombination, 4, 0);
+            QuadrupleLanes batch{};
+            int count = 0;
+            auto offerBatch = [&] {
+                float R[MAXLANES];
+                std::int32_t degenerate[MAXLANES];
+                kernels.sphereRadii(columns.view(), batch, count, R, degenerate);
+                for (int t = 0; t < count; ++t) {
+                    const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t],
+                                               batch.atom[3][t]};
+                    analysis::offerMinimum<4>(best, bestCombination, R[t], q);
+                }
+                count = 0;
+            };
             quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) {
-                const float R = analysis::sphereRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords,
-                                                       atoms[q[2] - 1].coords, atoms[q[3] - 1].coords)
-                                    .R;
-                analysis::offerMinimum<4>(best, bestCombination, R, q.data());
+                for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
+                if (++count == kernels.lanes) offerBatch();
             });
+            if (count > 0) offerBatch();
             meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
         },
         meter);

@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/kernel_set.hpp"
 #include "engine/mergeable_records.hpp"
 #include "engine/progress_meter.hpp"
 #include "engine/pruning/quadruples_through.hpp"
@@ -17,11 +18,12 @@ namespace varnholt::engine {
 // one through the atom; the skipped ones among them did not change it if
 // they all lie above the minimum that came out. Where that is not shown, the
 // minimum is computed again over exactly those quadruples (all of them
-// non-degenerate), in sweep order. Returns false, changing nothing, when
+// non-degenerate), in sweep order, a batch of the kernel set's lanes at a
+// time. Returns false, changing nothing, when
 // that would cost more than a quarter of the full sweep: the caller then
 // sweeps again without pruning.
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
-                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal, int threads,
-                          SweepOutcome& out, ProgressMeter& meter);
+                          const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
+                          const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter);
 
 }  // namespace varnholt::engine

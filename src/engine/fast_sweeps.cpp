@@ -241,8 +241,12 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         piece.tally.counts[199] += skipped;
                         piece.pruned += skipped;
                         for (const int first = k; k < end; ++k) {
-                            SphereRows::Row& row = rows.open(i, j, k, true, floorOf(i, j, k));
                             const RowRest& left = rowRest[k - first];
+                            if (left.count == 0) {
+                                rows.skipRow(i, j, k, floorOf(i, j, k));
+                                continue;
+                            }
+                            SphereRows::Row& row = rows.open(i, j, k, true, floorOf(i, j, k));
                             for (int t = 0; t < left.count; ++t) rows.compute(row, rest[left.from + t]);
                             rows.close(row);
                         }

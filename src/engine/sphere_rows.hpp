@@ -19,6 +19,12 @@ namespace varnholt::engine {
 // sweep order, so every record sees the same sequence as in a plain sweep.
 class SphereRows {
 public:
+    // A pruned row whose quadruples were all skipped.
+    struct EmptyRow {
+        int i, j, k;
+        float floor;
+    };
+
     struct Row {
         int i = 0, j = 0, k = 0;
         bool pruned = false;
@@ -28,6 +34,7 @@ public:
         std::vector<std::int32_t> degenerate;
         std::size_t received = 0;
         bool closed = false;
+        std::vector<EmptyRow> trailing;  // rows with nothing to compute, taken right after this one
     };
 
     // For pruned rows: per position p (at p - 1) just above its atom's
@@ -51,7 +58,18 @@ public:
         row.i = i, row.j = j, row.k = k, row.pruned = pruned, row.floor = floor;
         row.lasts.clear(), row.R.clear(), row.degenerate.clear();
         row.received = 0, row.closed = false;
+        row.trailing.clear();
         return row;
+    }
+
+    // A pruned row with nothing to compute: most rows are, and they need no
+    // slot. Taken at once when no row waits, else right after the last row
+    // opened.
+    void skipRow(int i, int j, int k, float floor) {
+        if (used_ == 0)
+            takeEmpty({i, j, k, floor});
+        else
+            slots_[(head_ + used_ - 1) % RING].trailing.push_back({i, j, k, floor});
     }
 
     void compute(Row& row, int l) {
@@ -137,10 +155,20 @@ private:
                 lastDegenerateLast = l;
             }
         }
-        if (!row.pruned) return;
-        const float after =
-            std::max(row.floor, leastCeilingFrom_[lastDegenerateLast > 0 ? lastDegenerateLast : row.k]);
-        for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
+        if (row.pruned) {
+            const float after =
+                std::max(row.floor, leastCeilingFrom_[lastDegenerateLast > 0 ? lastDegenerateLast : row.k]);
+            for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
+        }
+        for (const EmptyRow& e : row.trailing) takeEmpty(e);
+    }
+
+    // take() of a pruned row with nothing computed.
+    void takeEmpty(const EmptyRow& e) {
+        std::vector<float>& since = piece_.skippedSince;
+        lowerLater(e.k, e.floor);
+        const float after = std::max(e.floor, leastCeilingFrom_[e.k]);
+        for (int a : {e.i, e.j, e.k}) since[a - 1] = std::min(since[a - 1], after);
     }
 
     // Rows k1 < k2 < ... of a run lower the bound of each position p past

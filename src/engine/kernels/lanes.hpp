@@ -42,6 +42,22 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
     return r;
 }
 
+// Lane t: table[index[t]] (the masked gathers: their unmasked form reads an
+// undefined source here).
+[[gnu::always_inline]] inline VF gather(const float* table, VI index) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    return reinterpret_cast<VF>(
+        _mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, reinterpret_cast<__m512i>(index), table, 4));
+#elif defined(__AVX2__) && VARNHOLT_LANES == 8
+    return reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), table, reinterpret_cast<__m256i>(index),
+                                                         _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+#else
+    VF out;
+    for (int t = 0; t < L; ++t) out[t] = table[index[t]];
+    return out;
+#endif
+}
+
 // Bit t set where mask lane t is (lanes -1 or 0): one instruction where the
 // set has one, lane by lane otherwise.
 [[gnu::always_inline]] inline std::uint32_t bitsOf(VI mask) {
@@ -65,25 +81,8 @@ struct LaneCoordinates {
     LaneCoordinates(VF xs, VF ys, VF zs) : x(xs), y(ys), z(zs) {}
     // Lane t: the atom at position positions[t] (the masked gathers: their
     // unmasked form reads an undefined source here).
-    LaneCoordinates(const ChainColumns& chain, VI positions) {
-#if defined(__AVX512F__) && VARNHOLT_LANES == 16
-        const __m512i at = _mm512_sub_epi32(reinterpret_cast<__m512i>(positions), _mm512_set1_epi32(1));
-        x = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.x, 4));
-        y = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.y, 4));
-        z = reinterpret_cast<VF>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, at, chain.z, 4));
-#elif defined(__AVX2__) && VARNHOLT_LANES == 8
-        const __m256i at = _mm256_sub_epi32(reinterpret_cast<__m256i>(positions), _mm256_set1_epi32(1));
-        const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-        x = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.x, at, all, 4));
-        y = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.y, at, all, 4));
-        z = reinterpret_cast<VF>(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), chain.z, at, all, 4));
-#else
-        for (int t = 0; t < L; ++t) {
-            const int at = positions[t] - 1;
-            x[t] = chain.x[at], y[t] = chain.y[at], z[t] = chain.z[at];
-        }
-#endif
-    }
+    LaneCoordinates(const ChainColumns& chain, VI positions)
+        : x(gather(chain.x, positions - 1)), y(gather(chain.y, positions - 1)), z(gather(chain.z, positions - 1)) {}
     // Lane t: the atom at position positions[t]; spare lanes repeat the last.
     LaneCoordinates(const ChainColumns& chain, const std::int32_t* positions, int count) {
         if (count == L) {

@@ -3,6 +3,7 @@
 // relative; each quantity below is pushed by an explicit margin to the side
 // where it can only make the test harder.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -738,12 +739,14 @@ struct RowSlots {
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
         fz[ROWSLOTS];
     float x[ROWSLOTS], y[ROWSLOTS], z[ROWSLOTS];  // the row's third atom
-    void set(int slot, const Vector3& C, const RowConstants& rc) {
+    float floor[ROWSLOTS];                         // what its skipped quadruples reach (rowFloor)
+    void set(int slot, const Vector3& C, const RowConstants& rc, float rowFloor) {
         dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
         zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
         nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
         fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
         x[slot] = C[0], y[slot] = C[1], z[slot] = C[2];
+        floor[slot] = rowFloor;
     }
 };
 
@@ -789,16 +792,20 @@ private:
 };
 
 // Lanes waiting in sphereSkipRows for a step (see there), in order, with
-// their last atoms and rows. Each lane carries `FLOATS` numbers: its
-// threshold and its last atom's coordinates, and on the way to exact det Z
-// the tight certificate's bounds, so that no step gathers or forms them again.
+// their last atoms and rows. Each lane carries `FLOATS` numbers besides:
+// none on the way to the tight certificate (every visited batch appends to
+// that queue, so it stores as little as it can, and the lanes' thresholds
+// and coordinates are gathered again once a batch is full); on the way to
+// exact det Z its threshold, its last atom's coordinates and the tight
+// certificate's bounds, so that they are not formed again.
 template <int FLOATS>
 struct Queue {
+    using Carried = std::array<VF, FLOATS>;
     std::int32_t last[2 * L], row[2 * L];
-    float carried[FLOATS][2 * L];
+    std::array<std::array<float, 2 * L>, FLOATS> carried;
     int count = 0;
     // Appends the lanes set in `bits`, in order.
-    [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const VF (&values)[FLOATS]) {
+    [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const Carried& values) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
         // Stored compressed: only the lanes set are written, so a batch with
         // none left writes nothing (whole-vector stores cost every batch of
@@ -808,7 +815,7 @@ struct Queue {
             _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
         };
         put(last, lasts), put(row, rowsOf);
-        for (int f = 0; f < FLOATS; ++f) put(carried[f], values[f]);
+        for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);
         count += std::popcount(bits);
 #else
         for (std::uint32_t m = bits; m != 0; m &= m - 1) {
@@ -821,7 +828,7 @@ struct Queue {
     }
     // The first L (spare lanes repeat the last); returns how many are
     // real and drops them from the queue, which must not be empty.
-    [[gnu::always_inline]] int take(VI index, VI& lasts, VI& rowsOf, VF (&values)[FLOATS]) {
+    [[gnu::always_inline]] int take(VI index, VI& lasts, VI& rowsOf, Carried& values) {
         const int n = std::min(count, L);
         const VI spare = index >= n;
         auto get = [&](auto* from, auto& lanes) {
@@ -831,7 +838,7 @@ struct Queue {
             __builtin_memmove(from, from + n, sizeof lanes);
         };
         get(last, lasts), get(row, rowsOf);
-        for (int f = 0; f < FLOATS; ++f) get(carried[f], values[f]);
+        for (int f = 0; f < FLOATS; ++f) get(carried[f].data(), values[f]);
         count -= n;
         return n;
     }
@@ -902,8 +909,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // lanes are added whole, then the first L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
-    Queue<4> tight;  // threshold, x, y, z
-    Queue<7> exact;  // and ExactZBounds' three
+    Queue<0> tight;
+    Queue<7> exact;  // threshold, x, y, z and ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     // The constants of the rows whose third atoms share a batch (k / L),
     // from blockFirst on; the first block's also give dAB, which A and B
@@ -924,7 +931,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
-        VF v[7];
+        Queue<7>::Carried v;
         const int count = exact.take(laneIndex, lasts, rowsOf, v);
         const std::uint32_t taken = (1u << count) - 1,
                             bits = provenByExactZ(A, B, slots, rowsOf, LaneCoordinates(v[1], v[2], v[3]), v[0],
@@ -944,10 +951,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
         VI lasts, rowsOf;
-        VF v[4];
-        const int count = tight.take(laneIndex, lasts, rowsOf, v);
-        const VF tau = v[0];
-        const LaneCoordinates P(v[1], v[2], v[3]);
+        Queue<0>::Carried none;
+        const int count = tight.take(laneIndex, lasts, rowsOf, none);
+        const VF tau = maxF(lookup(slots.floor, slotsOf(rowsOf)), gather(rules.ceilingAbove, lasts - 1));
+        const LaneCoordinates P(chain, lasts);
         const LaneRows rc(slots, rowsOf, dAB);
         const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
         const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
@@ -979,9 +986,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         if (k % L == 0 && k > firstRow) formBlock(k);
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, k - blockFirst);
-        slots.set(row % ROWSLOTS, C, rc);
         const float rowFloorValue = rowFloor(rules, i, j, k);
-        const VF floor = broadcast(rowFloorValue);
+        slots.set(row % ROWSLOTS, C, rc, rowFloorValue);
         if (k > togetherUntil) {
             const int run = k / THIRDRUN;
             togetherUntil = std::min(lastRow, (run + 1) * THIRDRUN - 1);
@@ -1039,9 +1045,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
                 const std::uint32_t left = real & ~bitsOf(magnitude(dot) > needDot[g]);
                 skipped += std::popcount(real) - std::popcount(left);
-                VF ceilings;
-                __builtin_memcpy(&ceilings, rules.ceilingAbove + (l0 - 1), sizeof ceilings);
-                tight.append(left, laneIndex + l0, rowOfLanes, {maxF(floor, ceilings), P.x, P.y, P.z});
+                tight.append(left, laneIndex + l0, rowOfLanes, {});
                 if (tight.count >= L) proveTight();
             }
         }

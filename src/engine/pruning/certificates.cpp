@@ -791,36 +791,42 @@ private:
           fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
 };
 
-// Lanes waiting in sphereSkipRows for a step (see there), in order, with
-// their last atoms and rows. Each lane carries `FLOATS` numbers besides:
-// none on the way to the tight certificate (every visited batch appends to
-// that queue, so it stores as little as it can, and the lanes' thresholds
-// and coordinates are gathered again once a batch is full); on the way to
-// exact det Z its threshold, its last atom's coordinates and the tight
-// certificate's bounds, so that they are not formed again.
+// A lane's last atom and its row's index in the call in one number, so that
+// a queue stores one vector for both (the pruning keeps chains below 2^15
+// atoms).
+[[gnu::always_inline]] inline VI keysOf(VI rows, VI lasts) { return rows << 16 | lasts; }
+[[gnu::always_inline]] inline VI lastsOf(VI keys) { return keys & 0xffff; }
+[[gnu::always_inline]] inline VI rowsOf(VI keys) { return keys >> 16; }
+
+// Lanes waiting in sphereSkipRows for a step (see there), in order, by their
+// keys (keysOf). Each lane carries `FLOATS` numbers besides: none on the way
+// to the tight certificate, the tight certificate's bounds on the way to
+// exact det Z. Every visited batch appends to the first queue, every batch
+// of the tight certificate to the second, so they store as little as they
+// can: a full batch gathers its coordinates and thresholds again.
 template <int FLOATS>
 struct Queue {
     using Carried = std::array<VF, FLOATS>;
-    std::int32_t last[2 * L], row[2 * L];
+    std::int32_t key[2 * L];
     std::array<std::array<float, 2 * L>, FLOATS> carried;
     int count = 0;
+    int firstRow() const { return key[0] >> 16; }  // of the first lane waiting
     // Appends the lanes set in `bits`, in order.
-    [[gnu::always_inline]] void append(std::uint32_t bits, VI lasts, VI rowsOf, const Carried& values) {
+    [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
         // Stored compressed: only the lanes set are written, so a batch with
-        // none left writes nothing (whole-vector stores cost every batch of
-        // the sweep a dozen stores across cache lines).
+        // none left writes nothing.
         const int at = count;  // in a register: the stores below might alias `count`
         auto put = [&](auto* to, auto lanes) {
             _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
         };
-        put(last, lasts), put(row, rowsOf);
+        put(key, keys);
         for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);
         count += std::popcount(bits);
 #else
         for (std::uint32_t m = bits; m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
-            last[count] = lasts[t], row[count] = rowsOf[t];
+            key[count] = keys[t];
             for (int f = 0; f < FLOATS; ++f) carried[f][count] = values[f][t];
             ++count;
         }
@@ -828,7 +834,7 @@ struct Queue {
     }
     // The first L (spare lanes repeat the last); returns how many are
     // real and drops them from the queue, which must not be empty.
-    [[gnu::always_inline]] int take(VI index, VI& lasts, VI& rowsOf, Carried& values) {
+    [[gnu::always_inline]] int take(VI index, VI& keys, Carried& values) {
         const int n = std::min(count, L);
         const VI spare = index >= n;
         auto get = [&](auto* from, auto& lanes) {
@@ -837,7 +843,7 @@ struct Queue {
             // What is left (never more than L) moves to the front.
             __builtin_memmove(from, from + n, sizeof lanes);
         };
-        get(last, lasts), get(row, rowsOf);
+        get(key, keys);
         for (int f = 0; f < FLOATS; ++f) get(carried[f].data(), values[f]);
         count -= n;
         return n;
@@ -910,7 +916,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
     Queue<0> tight;
-    Queue<7> exact;  // threshold, x, y, z and ExactZBounds' three
+    Queue<3> exact;  // ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     // The constants of the rows whose third atoms share a batch (k / L),
     // from blockFirst on; the first block's also give dAB, which A and B
@@ -929,39 +935,45 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     };
     // What the tight certificate leaves: det Z computed as the radius
     // computation forms it; the rest is computed.
+    // Each lane's threshold: the larger of its row's floor and its last atom's ceiling.
+    auto thresholds = [&](VI lasts, VI rows) __attribute__((always_inline)) {
+        return maxF(lookup(slots.floor, slotsOf(rows)), gather(rules.ceilingAbove, lasts - 1));
+    };
     auto proveExact = [&]() __attribute__((always_inline)) {
-        VI lasts, rowsOf;
-        Queue<7>::Carried v;
-        const int count = exact.take(laneIndex, lasts, rowsOf, v);
+        VI keys;
+        Queue<3>::Carried v;
+        const int count = exact.take(laneIndex, keys, v);
+        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
         const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, slots, rowsOf, LaneCoordinates(v[1], v[2], v[3]), v[0],
-                                                  ExactZBounds{v[4], v[5], v[6]}) &
+                            bits = provenByExactZ(A, B, slots, rowIndex, LaneCoordinates(chain, lasts),
+                                                  thresholds(lasts, rowIndex), ExactZBounds{v[0], v[1], v[2]}) &
                                    taken;
         skipped += std::popcount(bits);
         for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
             const int t = __builtin_ctz(m);
-            toRest(rowsOf[t], lasts[t]);
+            toRest(rowIndex[t], lasts[t]);
         }
     };
     // A batch less than half full costs more than computing its lanes.
     auto finishExact = [&]() {
         while (exact.count >= (L + 1) / 2) proveExact();
-        for (int t = 0; t < exact.count; ++t) toRest(exact.row[t], exact.last[t]);
+        for (int t = 0; t < exact.count; ++t) toRest(exact.key[t] >> 16, exact.key[t] & 0xffff);  // as rowsOf and lastsOf
         exact.count = 0;
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
-        VI lasts, rowsOf;
+        VI keys;
         Queue<0>::Carried none;
-        const int count = tight.take(laneIndex, lasts, rowsOf, none);
-        const VF tau = maxF(lookup(slots.floor, slotsOf(rowsOf)), gather(rules.ceilingAbove, lasts - 1));
+        const int count = tight.take(laneIndex, keys, none);
+        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
+        const VF tau = thresholds(lasts, rowIndex);
         const LaneCoordinates P(chain, lasts);
-        const LaneRows rc(slots, rowsOf, dAB);
+        const LaneRows rc(slots, rowIndex, dAB);
         const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
         const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
         const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(tightSlack(b, t, tau) > VF{}) & taken;
         skipped += std::popcount(bits);
         const ExactZBounds e = exactZBounds(b, t);
-        exact.append(taken & ~bits, lasts, rowsOf, {tau, P.x, P.y, P.z, e.conditions, e.gainPlus, e.sqHighTerm});
+        exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
         if (exact.count >= L) proveExact();
     };
     // What each batch of last atoms needs, from the ball around it, decided
@@ -981,8 +993,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     for (int k = firstRow; k <= lastRow; ++k) {
         const int row = k - firstRow;
         // The row's slot is free once no lane of the row that held it waits.
-        while (tight.count > 0 && tight.row[0] <= row - ROWSLOTS) proveTight();
-        if (exact.count > 0 && exact.row[0] <= row - ROWSLOTS) finishExact();
+        while (tight.count > 0 && tight.firstRow() <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.firstRow() <= row - ROWSLOTS) finishExact();
         if (k % L == 0 && k > firstRow) formBlock(k);
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, k - blockFirst);
@@ -1001,7 +1013,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             together = RowsTogether(rowBlock, k - blockFirst, togetherUntil - k + 1, chain, k);
             formedUntil = 0;
         }
-        const VI rowOfLanes = VI{} + row;
+        const VI rowKeys = keysOf(VI{} + row, laneIndex);
         // Batches of last atoms L at a time, one ball each: the whole balls
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
@@ -1045,7 +1057,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
                 const std::uint32_t left = real & ~bitsOf(magnitude(dot) > needDot[g]);
                 skipped += std::popcount(real) - std::popcount(left);
-                tight.append(left, laneIndex + l0, rowOfLanes, {});
+                tight.append(left, rowKeys + l0, {});
                 if (tight.count >= L) proveTight();
             }
         }

@@ -14,6 +14,9 @@ namespace {
 
 // Chains shorter than this are swept in full: there is little to skip.
 constexpr int FEWESTFORPRUNING = 40;
+// The rows kernel keys its lanes by last atom and row in 16 bits each; a
+// chain this long would take centuries to sweep anyway.
+constexpr int MOSTFORPRUNING = 32767;
 // Every atom's candidates for a ceiling: quadruples with three atoms from
 // this many positions on either side of it.
 constexpr int CEILINGWINDOW = 6;
@@ -98,7 +101,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
     const ChainLimits limits = chainLimits(chain, n);
-    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || memory != analysis::MAXMEMORY ||
+    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || n > MOSTFORPRUNING || memory != analysis::MAXMEMORY ||
         !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
         return p;
     p.enabled = true;

@@ -57,7 +57,7 @@ template <int N>
         for (int i = k + 1; i < N; ++i) {
             VD f = widen(W[i][k] / W[k][k]);
             #pragma GCC unroll 8
-            for (int c = k + 1; c < N; ++c) W[i][c] = narrow(widen(W[i][c]) - f * widen(W[k][c]));
+            for (int c = k + 1; c < N; ++c) W[i][c] = narrow(minusProduct(widen(W[i][c]), f, widen(W[k][c])));
         }
     }
     VF d = broadcast(1.0f);

@@ -27,6 +27,27 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 [[gnu::always_inline]] inline VF broadcast(float v) { return VF{} + v; }
 [[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
 [[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
+// a - f b in double, rounded once. When f and b are floats their product is
+// exact in double, so the fused form gives the bits of the product and the
+// difference taken apart, in one instruction where the set has one.
+[[gnu::always_inline]] inline VD minusProduct(VD a, VD f, VD b) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    __m512d a2[2], f2[2], b2[2];
+    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(f2, &f, sizeof f), __builtin_memcpy(b2, &b, sizeof b);
+    for (int h = 0; h < 2; ++h) a2[h] = _mm512_fnmadd_pd(f2[h], b2[h], a2[h]);
+    __builtin_memcpy(&a, a2, sizeof a);
+    return a;
+#elif defined(__FMA__) && VARNHOLT_LANES == 8
+    __m256d a2[2], f2[2], b2[2];
+    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(f2, &f, sizeof f), __builtin_memcpy(b2, &b, sizeof b);
+    for (int h = 0; h < 2; ++h) a2[h] = _mm256_fnmadd_pd(f2[h], b2[h], a2[h]);
+    __builtin_memcpy(&a, a2, sizeof a);
+    return a;
+#else
+    return a - f * b;
+#endif
+}
+
 // A lane mask as plain integers (-1 or 0), so that it can be combined.
 #define MASK(condition) ((condition) ? ::varnholt::engine::VARNHOLT_ISA::lanes::VI{} - 1 : ::varnholt::engine::VARNHOLT_ISA::lanes::VI{})
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "adversarial_chains.hpp"
+#include "analysis/circle_radius.hpp"
 #include "analysis/sphere_radius.hpp"
 #include "varnholt/analysis.hpp"
 #include "engine/fast_sweeps.hpp"
@@ -323,6 +325,59 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, RowProofs, ::testing::ValuesIn(varnholt::kernelSets()));
+
+// The circle certificate, asked for each triple's own computed radius and
+// for the next float above it: the first may be proven (then the triple must
+// be regular), the second never. A tiny threshold shows it proves most
+// triples of a walk, so the checks are not empty.
+class CircleBounds : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CircleBounds, HoldWhereverTheyClaimAProof) {
+    using varnholt::analysis::circleRadius;
+    const KernelSet& kernels = kernelSet(GetParam());
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& [name, chain] : adversarial::chains()) {
+        const std::vector<varnholt::Atom>& atoms = chain.atoms;
+        const int n = static_cast<int>(atoms.size());
+        const Columns cols(atoms);
+        long triples = 0, provenTiny = 0;
+        for (int i = 1; i <= n; ++i)
+            for (int j = i + 1; j <= n; ++j)
+                for (int k0 = j + 1; k0 <= n; k0 += kernels.lanes) {
+                    const int count = std::min(kernels.lanes, n - k0 + 1);
+                    float atR[MAXLANES], above[MAXLANES], tiny[MAXLANES];
+                    bool regular[MAXLANES];
+                    for (int t = 0; t < kernels.lanes; ++t) {
+                        const auto c = circleRadius(atoms[i - 1].coords, atoms[j - 1].coords,
+                                                    atoms[std::min(k0 + t, n) - 1].coords);
+                        regular[t] = !c.degenerate();
+                        atR[t] = regular[t] ? c.R : 1e-3f;
+                        above[t] = std::nextafter(c.R, inf);
+                        tiny[t] = 1e-3f;
+                    }
+                    const auto ask = [&](const float* threshold, float row) {
+                        return kernels.circlesAtLeast(atoms[i - 1].coords, atoms[j - 1].coords, cols.view(), k0,
+                                                      count, row, threshold);
+                    };
+                    const std::uint32_t atOwn = ask(atR, 0.0f), atTiny = ask(tiny, 0.0f);
+                    for (int t = 0; t < count; ++t) {
+                        const std::string what = name + " (" + std::to_string(i) + ", " + std::to_string(j) + ", " +
+                                                 std::to_string(k0 + t) + ")";
+                        if (((atOwn | atTiny) >> t) & 1u) {
+                            EXPECT_TRUE(regular[t]) << what;
+                        }
+                    }
+                    EXPECT_EQ(ask(above, 0.0f), 0u) << name;
+                    EXPECT_EQ(ask(tiny, inf), 0u) << name;  // the row's threshold counts too
+                    triples += count, provenTiny += std::popcount(atTiny);
+                }
+        if (name == "random walk") {
+            EXPECT_GT(provenTiny, triples * 9 / 10) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, CircleBounds, ::testing::ValuesIn(varnholt::kernelSets()));
 
 TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(adversarial::walk(60, 9, 3.8)).atoms;

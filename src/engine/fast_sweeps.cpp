@@ -140,6 +140,14 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                     refreshRow();
                     for (int k0 = j + 1; k0 <= n; k0 += lanes) {
                         const int count = std::min(lanes, n - k0 + 1);
+                        // Nearly all batches are proven unchanged without their radii.
+                        if (lastBinKnown && kernels.circlesAtLeast(atoms[i - 1].coords, atoms[j - 1].coords,
+                                                                   columns.view(), k0, count, rowFrom,
+                                                                   unchangedFrom.data() + (k0 - 1)) ==
+                                                (2u << (count - 1)) - 1) {
+                            piece.tally.counts[199] += count;
+                            continue;
+                        }
                         kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
                                             kind, cross);
                         int unchanged = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/kernels/radius_batches.hpp"
 #include "engine/pruning/certificates.hpp"
+#include "engine/pruning/circle_certificate.hpp"
 
 namespace varnholt::engine {
 
@@ -25,6 +26,7 @@ struct KernelSet {
     const char* name;  // "avx512", "avx2", "baseline"
     int lanes;         // combinations per call
     CircleRadiiKernel circleRadii;
+    CircleSkipKernel circlesAtLeast;
     SphereRadiiKernel sphereRadii;
     SkipMaskKernel sphereSkipMask;
     SkipRowsKernel sphereSkipRows;

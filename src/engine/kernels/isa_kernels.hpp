@@ -7,6 +7,8 @@ namespace varnholt::engine::VARNHOLT_ISA {
 
 void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast, int count, float* R,
                  std::int32_t* kind, float* crossSquared);
+std::uint32_t circlesAtLeast(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast, int count,
+                             float rowThreshold, const float* laneThreshold);
 void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, int count, float* R,
                    std::int32_t* degenerate);
 void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C, const ChainColumns& chain, int firstLast,

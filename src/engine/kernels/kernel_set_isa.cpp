@@ -14,7 +14,7 @@ void lowerInto(float* __restrict into, const float* __restrict ceilings, float f
 }
 
 // The name without its "isa_" prefix.
-const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, sphereRadiiOf,
+const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, circlesAtLeast, sphereRadiiOf,
                         sphereSkipMask, sphereSkipRows, lowerInto, rootAndReciprocalBounds};
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

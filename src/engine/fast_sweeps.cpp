@@ -13,6 +13,7 @@
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
 #include "engine/sphere_rows.hpp"
+#include "engine/unchanged_circles.hpp"
 #include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
@@ -117,6 +118,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
+    const AlignedVector<float> ceilings = circleCeilings(atoms, memory);
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
@@ -124,42 +126,36 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
             WorkTally work(meter);
             float R[MAXLANES], cross[MAXLANES];
             std::int32_t kind[MAXLANES];
-            // Most triples only count in the last bin (see unchangedFrom),
-            // which a test per lane finds without touching the records.
-            const bool lastBinKnown = plan.mode != HistogramPlan::None && plan.lastBinFrom > 0.0f;
-            std::vector<float> unchangedFrom(n + MAXLANES, std::numeric_limits<float>::infinity());
+            // Most triples only count in the last bin, which a test per lane
+            // finds without touching the records, and the circle certificate
+            // for most batches without their radii.
+            UnchangedCircles unchanged(piece, ceilings.data(), plan, n);
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 1; ++j) {
                     if (work.stopped()) return;
-                    float rowFrom = 0.0f;
-                    const auto refreshRow = [&] {
-                        rowFrom = lastBinKnown ? std::max({plan.lastBinFrom, unchangedFrom[i - 1],
-                                                           unchangedFrom[j - 1]})
-                                               : std::numeric_limits<float>::infinity();
-                    };
-                    refreshRow();
+                    unchanged.startRow(i, j);
                     for (int k0 = j + 1; k0 <= n; k0 += lanes) {
                         const int count = std::min(lanes, n - k0 + 1);
-                        // Nearly all batches are proven unchanged without their radii.
-                        if (lastBinKnown && kernels.circlesAtLeast(atoms[i - 1].coords, atoms[j - 1].coords,
-                                                                   columns.view(), k0, count, rowFrom,
-                                                                   unchangedFrom.data() + (k0 - 1)) ==
-                                                (2u << (count - 1)) - 1) {
+                        float row = 0.0f;
+                        const float* thresholds = unchanged.batch(k0, row);
+                        if (unchanged.known() && kernels.circlesAtLeast(atoms[i - 1].coords, atoms[j - 1].coords,
+                                                                        columns.view(), k0, count, row,
+                                                                        thresholds) == (2u << (count - 1)) - 1) {
                             piece.tally.counts[199] += count;
                             continue;
                         }
                         kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
                                             kind, cross);
-                        int unchanged = 0;
+                        int same = 0;
                         for (int t = 0; t < count; ++t)
-                            unchanged += kind[t] == 0 && R[t] >= std::max(rowFrom, unchangedFrom[k0 + t - 1]);
-                        if (unchanged == count) {
+                            same += kind[t] == 0 && R[t] >= std::max(row, thresholds[t]);
+                        if (same == count) {
                             piece.tally.counts[199] += count;
                             continue;
                         }
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
-                            if (kind[t] == 0 && R[t] >= std::max(rowFrom, unchangedFrom[k - 1])) {
+                            if (kind[t] == 0 && R[t] >= unchanged.threshold(k)) {
                                 ++piece.tally.counts[199];
                                 continue;
                             }
@@ -175,8 +171,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                                     (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
                                 for (int a : comb) mins.offer(a, R[t], degenerate, comb);
                             }
-                            for (int a : comb) unchangedFrom[a - 1] = piece.unchangedFrom(a);
-                            refreshRow();
+                            unchanged.changed(k);
                         }
                     }
                     work.add(n - j);

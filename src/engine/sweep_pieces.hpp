@@ -62,17 +62,6 @@ struct CirclePiece : PieceRecords<3> {
     std::vector<ProblemTriple> problems;
     CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
 
-    // The least radius from which a triple through the atom changes none of
-    // its records: not below its full memory list's last entry nor its two
-    // running minima (infinity while any of them is empty). Such a triple in
-    // the last bin only counts there.
-    float unchangedFrom(int atom) const {
-        const float values[3] = {memory.lastEntry[atom - 1], separated.value[atom - 1], mixed.value[atom - 1]};
-        float from = 0.0f;
-        for (float v : values) from = v == 0.0f ? std::numeric_limits<float>::infinity() : std::max(from, v);
-        return from;
-    }
-
     // Appends the piece of the next range of first atoms.
     void mergePieceLater(CirclePiece& later) {
         mergeLater(later);

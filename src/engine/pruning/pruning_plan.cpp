@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/circle_radius.hpp"
 #include "analysis/memory_list.hpp"
 #include "analysis/sphere_radius.hpp"
 
@@ -86,7 +87,54 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
         }
 }
 
+// Per atom x (position x at x - 1), just above the memory-th smallest radius
+// among the combinations of x with WIDTH - 1 atoms within CEILINGWINDOW
+// positions of it: x's final memory list holds only radii below that
+// (infinity where fewer such combinations have a radius). radiusOf takes
+// the positions in increasing order and gives 0 for no radius. Padded past
+// the chain's end, where whole batches read.
+template <int WIDTH, class RadiusOf>
+AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, RadiusOf radiusOf) {
+    const int n = static_cast<int>(atoms.size());
+    const float inf = std::numeric_limits<float>::infinity();
+    AlignedVector<float> ceilings(n + MAXLANES, inf);
+    for (int x = 1; x <= n && memory > 0; ++x) {
+        std::vector<int> near;
+        for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
+            if (y != x) near.push_back(y);
+        std::vector<float> radii;
+        // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
+        int c[WIDTH - 1];
+        for (int m = 0; m < WIDTH - 1; ++m) c[m] = m;
+        const int size = static_cast<int>(near.size());
+        while (size >= WIDTH - 1) {
+            int q[WIDTH] = {x};
+            for (int m = 0; m < WIDTH - 1; ++m) q[m + 1] = near[c[m]];
+            std::sort(q, q + WIDTH);
+            if (const float R = radiusOf(q); R > 0.0f) radii.push_back(R);
+            int m = WIDTH - 2;
+            while (m >= 0 && c[m] == size - (WIDTH - 1) + m) --m;
+            if (m < 0) break;
+            ++c[m];
+            for (int r = m + 1; r < WIDTH - 1; ++r) c[r] = c[r - 1] + 1;
+        }
+        if (static_cast<int>(radii.size()) >= memory) {
+            std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
+            ceilings[x - 1] = std::nextafter(radii[memory - 1], inf);
+        }
+    }
+    return ceilings;
+}
+
 }  // namespace
+
+AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory) {
+    return localCeilings<3>(atoms, memory, [&](const int (&q)[3]) {
+        const analysis::CircleRadius c =
+            analysis::circleRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords, atoms[q[2] - 1].coords);
+        return c.degenerate() ? 0.0f : c.R;
+    });
+}
 
 std::size_t runTableEntries(int atoms, int blockSize) {
     // At most this many entries (two floats each: 16 MiB); longer chains do without.
@@ -108,26 +156,11 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
     const float inf = std::numeric_limits<float>::infinity();
-    p.ceilingAbove.assign(n + MAXLANES, inf);  // whole batches read past the end
-    for (int x = 1; x <= n; ++x) {
-        std::vector<int> near;
-        for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
-            if (y != x) near.push_back(y);
-        std::vector<float> radii;
-        for (std::size_t a = 0; a < near.size(); ++a)
-            for (std::size_t b = a + 1; b < near.size(); ++b)
-                for (std::size_t c = b + 1; c < near.size(); ++c) {
-                    int q[4] = {x, near[a], near[b], near[c]};
-                    std::sort(q, q + 4);
-                    analysis::SphereRadius s = analysis::sphereRadius(
-                        atoms[q[0] - 1].coords, atoms[q[1] - 1].coords, atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
-                    if (!s.degenerate && s.R > 0.0f) radii.push_back(s.R);
-                }
-        if (static_cast<int>(radii.size()) >= memory) {
-            std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
-            p.ceilingAbove[x - 1] = std::nextafter(radii[memory - 1], inf);
-        }
-    }
+    p.ceilingAbove = localCeilings<4>(atoms, memory, [&](const int (&q)[4]) {
+        const analysis::SphereRadius s = analysis::sphereRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords,
+                                                                atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
+        return s.degenerate ? 0.0f : s.R;
+    });
     p.leastCeilingFrom.assign(n + 1, inf);
     for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     p.blockSize = blockSize;

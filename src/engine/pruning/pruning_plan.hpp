@@ -49,6 +49,12 @@ struct SpherePruning {
     }
 };
 
+// Per atom (position p at p - 1), just above a radius that its final
+// circle memory list of `memory` radii stays below: the memory-th smallest
+// among the triples of atoms near it (infinity where there are too few).
+// Padded past the chain's end.
+AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory);
+
 // The entries of the table of runs and blocks (see BlockBalls) for a chain
 // of `atoms` atoms in blocks of `blockSize`, padded past the last block;
 // 0 where the table is not kept: past 16 MiB, about 16,000 atoms in blocks

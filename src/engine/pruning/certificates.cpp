@@ -810,7 +810,8 @@ struct Queue {
     std::int32_t key[2 * L];
     std::array<std::array<float, 2 * L>, FLOATS> carried;
     int count = 0;
-    int firstRow() const { return key[0] >> 16; }  // of the first lane waiting
+    int rowAt(int t) const { return key[t] >> 16; }  // as rowsOf and lastsOf, of lane t waiting
+    int lastAt(int t) const { return key[t] & 0xffff; }
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
@@ -933,12 +934,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         RowRest& r = rows[row];
         rest[r.from + r.count++] = l;
     };
-    // What the tight certificate leaves: det Z computed as the radius
-    // computation forms it; the rest is computed.
     // Each lane's threshold: the larger of its row's floor and its last atom's ceiling.
     auto thresholds = [&](VI lasts, VI rows) __attribute__((always_inline)) {
         return maxF(lookup(slots.floor, slotsOf(rows)), gather(rules.ceilingAbove, lasts - 1));
     };
+    // What the tight certificate leaves: det Z computed as the radius
+    // computation forms it; the rest is computed.
     auto proveExact = [&]() __attribute__((always_inline)) {
         VI keys;
         Queue<3>::Carried v;
@@ -957,7 +958,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // A batch less than half full costs more than computing its lanes.
     auto finishExact = [&]() {
         while (exact.count >= (L + 1) / 2) proveExact();
-        for (int t = 0; t < exact.count; ++t) toRest(exact.key[t] >> 16, exact.key[t] & 0xffff);  // as rowsOf and lastsOf
+        for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
         exact.count = 0;
     };
     auto proveTight = [&]() __attribute__((always_inline)) {
@@ -993,8 +994,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     for (int k = firstRow; k <= lastRow; ++k) {
         const int row = k - firstRow;
         // The row's slot is free once no lane of the row that held it waits.
-        while (tight.count > 0 && tight.firstRow() <= row - ROWSLOTS) proveTight();
-        if (exact.count > 0 && exact.firstRow() <= row - ROWSLOTS) finishExact();
+        while (tight.count > 0 && tight.rowAt(0) <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.rowAt(0) <= row - ROWSLOTS) finishExact();
         if (k % L == 0 && k > firstRow) formBlock(k);
         const Vector3 C = point(k);
         const RowConstants rc(rowBlock, k - blockFirst);

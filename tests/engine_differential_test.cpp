@@ -8,6 +8,7 @@
 
 #include "adversarial_chains.hpp"
 #include "analysis/plain_sweeps.hpp"
+#include "analysis/sphere_radius.hpp"
 #include "engine/fast_sweeps.hpp"
 #include "engine/kernel_set.hpp"
 #include "program_data.hpp"
@@ -152,4 +153,10 @@ TEST(EngineDifferentialChains, AdversarialChainsReallyAreAdversarial) {
                                        [](float a, float b) { return (a == 0 ? 1e30f : a) < (b == 0 ? 1e30f : b); });
     EXPECT_LT(smallest, lattice.thickness);  // radii below the thickness: emptied minima
     EXPECT_FALSE(analyse(find("straight line"), Fit::Spheres, plain, 1).hasThickness());
+    const varnholt::Chain& zero = find("a zero radius");
+    const auto at = [&](int p) { return zero.atoms[p - 1].coords; };
+    const varnholt::analysis::SphereRadius z = varnholt::analysis::sphereRadius(at(6), at(17), at(28), at(39));
+    EXPECT_TRUE(!z.degenerate && z.R == 0.0f);
+    // The fast engine takes it itself (the plain sweeps skip nothing).
+    EXPECT_GT(analyse(zero, Fit::Spheres, varnholt::Engine::Fast, 4).counts.skipped, 0);
 }

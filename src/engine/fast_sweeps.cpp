@@ -274,6 +274,8 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
                               settings.kernelSet(), settings.threads, out, meter))
         return false;
     merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
+    replayMemoryLists(atoms, merged.replayMemory, rec.memoryRadii, rec.memoryCombinations, rec.memory,
+                      settings.kernelSet(), settings.threads, meter);
     rec.nonlocalMin = std::move(merged.nonlocal.value);
     rec.nonlocalCombination = std::move(merged.nonlocal.combo);
     out.skipped = merged.pruned;

@@ -116,6 +116,7 @@ std::string encodePiece(const SpherePiece& piece) {
     w.value(piece.groupSkipped);
     w.array(piece.skippedSince);
     w.array(piece.lastDegenerate);
+    w.array(piece.replayMemory);
     return w.take();
 }
 
@@ -139,6 +140,7 @@ SpherePiece decodeSpherePiece(std::string_view bytes, int n, int memory) {
     r.value(piece.groupSkipped);
     r.array(piece.skippedSince, std::int64_t(n) + MAXLANES);
     r.array(piece.lastDegenerate, n);
+    r.array(piece.replayMemory, n);
     r.end();
     return piece;
 }

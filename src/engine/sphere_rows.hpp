@@ -132,7 +132,7 @@ private:
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];
             const std::int32_t comb[4] = {row.i, row.j, row.k, l};
-            const bool degenerate = row.degenerate[t] != 0;
+            const bool degenerate = row.degenerate[t] != 0, zero = !degenerate && row.R[t] == 0.0f;
             // A radius the certificates could not prove but that reaches the
             // row's floor and the last atom's ceiling changes no more than a
             // skipped quadruple: bin 200, and the bounds already taken.
@@ -142,11 +142,15 @@ private:
             }
             if (degenerate)
                 ++piece_.degenerate;
+            else if (zero)
+                piece_.takeZero(plan_, row.R[t], comb, keptTotal_);
             else
                 piece_.takeRadius(plan_, row.R[t], comb, keptTotal_);
             if (l - row.i == 3) continue;  // consecutive: done before the sweep
-            for (int a : comb) piece_.nonlocal.offer(a, row.R[t], degenerate, comb);
-            if (degenerate) {
+            // A zero radius empties a minimum as a degenerate quadruple does.
+            const bool empties = degenerate || zero;
+            for (int a : comb) piece_.nonlocal.offer(a, row.R[t], empties, comb);
+            if (empties) {
                 lowerPending();
                 for (int a : comb) {
                     since[a - 1] = inf();

@@ -10,8 +10,9 @@ namespace varnholt::engine {
 
 struct SweepOutcome {
     HistogramPlan plan;  // how the histogram was counted
-    // A non-degenerate radius of 0.0 or a NaN: the merge rules do not hold,
-    // the caller must use the plain sweep instead.
+    // A non-degenerate radius the merge rules do not cover (a NaN, or a
+    // circle radius of 0.0; the sphere sweep computes the memory lists a zero
+    // touched again itself): the caller must use the plain sweep instead.
     bool irregular = false;
     HistogramTally tally;
     bool keptOverflow = false;  // Bounded plan: too many radii kept

@@ -81,9 +81,23 @@ struct SpherePiece : PieceRecords<4> {
     // and that degenerate quadruple (zeros: none in this piece).
     std::vector<float> skippedSince;
     std::vector<Quadruple> lastDegenerate;
+    // Per atom: a quadruple through it had a computed radius of zero without
+    // being degenerate. Its memory list then follows rules the merge does not
+    // cover (a zero counts as an empty slot that the next radius takes,
+    // whatever its size), so it is computed again once the sweep is done.
+    std::vector<std::uint8_t> replayMemory;
     SpherePiece(int n, int m)
         : PieceRecords<4>(n, m), nonlocal(n), skippedSince(n + MAXLANES, std::numeric_limits<float>::infinity()),
-          lastDegenerate(n, Quadruple{0, 0, 0, 0}) {}
+          lastDegenerate(n, Quadruple{0, 0, 0, 0}), replayMemory(n, 0) {}
+
+    // A non-degenerate quadruple whose radius came out zero (of either sign):
+    // counted in the histogram as any radius, its atoms' memory lists left
+    // to be computed again. (It empties their minima as a degenerate one.)
+    void takeZero(const HistogramPlan& plan, float R, const std::int32_t (&comb)[4],
+                  std::atomic<std::int64_t>& keptTotal) {
+        if (plan.mode != HistogramPlan::None) tally.count(plan, R, keptTotal);
+        for (int a : comb) replayMemory[a - 1] = 1;
+    }
 
     // Appends the piece of the next range of first atoms.
     void mergePieceLater(SpherePiece& later) {
@@ -92,6 +106,7 @@ struct SpherePiece : PieceRecords<4> {
         nonlocal.mergeLater(later.nonlocal);
         pruned += later.pruned;
         groupSkipped += later.groupSkipped;
+        for (std::size_t a = 0; a < replayMemory.size(); ++a) replayMemory[a] |= later.replayMemory[a];
     }
 
 private:

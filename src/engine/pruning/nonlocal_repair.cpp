@@ -1,4 +1,6 @@
-// The repair of non-local minima after a pruned sphere sweep.
+// The records a fast sphere sweep computes again once it is done: non-local
+// minima a skipped quadruple might have set, memory lists a zero radius left
+// to the plain rules.
 #include "engine/pruning/nonlocal_repair.hpp"
 
 #include <algorithm>
@@ -58,6 +60,52 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
         },
         meter);
     return true;
+}
+
+void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::uint8_t>& replay,
+                       std::vector<float>& radii, std::vector<std::int32_t>& combinations, int memory,
+                       const KernelSet& kernels, int threads, ProgressMeter& meter) {
+    const int n = static_cast<int>(atoms.size());
+    std::vector<int> marked;
+    std::int64_t work = 0;
+    for (int a = 1; a <= n; ++a)
+        if (replay[a - 1]) marked.push_back(a), work += countThroughAfter(n, a, Quadruple{0, 0, 0, 0});
+    if (marked.empty()) return;
+    meter.expect(work);
+    const PaddedColumns columns(atoms);
+    runParallel(
+        threads, static_cast<int>(marked.size()),
+        [&](int s) {
+            const int a = marked[s];
+            float* list = &radii[std::size_t(a - 1) * memory];
+            std::int32_t* listCombinations = &combinations[std::size_t(a - 1) * memory * 4];
+            std::fill_n(list, memory, 0.0f);
+            std::fill_n(listCombinations, std::size_t(memory) * 4, 0);
+            QuadrupleLanes batch{};
+            int count = 0;
+            auto offerBatch = [&] {
+                float R[MAXLANES];
+                std::int32_t degenerate[MAXLANES];
+                kernels.sphereRadii(columns.view(), batch, count, R, degenerate);
+                for (int t = 0; t < count; ++t) {
+                    if (degenerate[t]) continue;
+                    const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t],
+                                               batch.atom[3][t]};
+                    analysis::memoryInsert<4>(list, listCombinations, memory, R[t], q);
+                }
+                count = 0;
+            };
+            quadruplesThroughAfter(
+                n, a, Quadruple{0, 0, 0, 0},
+                [&](const Quadruple& q) {
+                    for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
+                    if (++count == kernels.lanes) offerBatch();
+                },
+                true);
+            if (count > 0) offerBatch();
+            meter.add(countThroughAfter(n, a, Quadruple{0, 0, 0, 0}));
+        },
+        meter);
 }
 
 }  // namespace varnholt::engine

@@ -39,13 +39,14 @@ void block(int n, int x, int i, int jFrom, Visit&& visit) {
 
 }  // namespace
 
-void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit) {
+void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit,
+                            bool consecutiveToo) {
     const int first = after[0] == 0 ? 1 : after[0];
     // Before `after` only its own first and second atoms need a look.
     for (int i = first; i <= x; ++i)
         block(n, x, i, i == after[0] ? after[1] : 0, [&](const Quadruple& q) {
             if (after[0] != 0 && !(after < q)) return;
-            if (q[3] - q[0] == 3) return;
+            if (q[3] - q[0] == 3 && !consecutiveToo) return;
             visit(q);
         });
 }

@@ -13,6 +13,38 @@
 
 namespace varnholt::engine {
 
+namespace {
+
+// take(q, R, degenerate) for every quadruple q through atom x after `after`
+// (see quadruplesThroughAfter), in sweep order, their radii computed a
+// batch of the kernel set's lanes at a time.
+template <class Take>
+void radiiThroughAfter(const ChainColumns& chain, int n, int x, const Quadruple& after, bool consecutiveToo,
+                       const KernelSet& kernels, Take&& take) {
+    QuadrupleLanes batch{};
+    int count = 0;
+    auto takeBatch = [&] {
+        float R[MAXLANES];
+        std::int32_t degenerate[MAXLANES];
+        kernels.sphereRadii(chain, batch, count, R, degenerate);
+        for (int t = 0; t < count; ++t) {
+            const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t], batch.atom[3][t]};
+            take(q, R[t], degenerate[t] != 0);
+        }
+        count = 0;
+    };
+    quadruplesThroughAfter(
+        n, x, after,
+        [&](const Quadruple& q) {
+            for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
+            if (++count == kernels.lanes) takeBatch();
+        },
+        consecutiveToo);
+    if (count > 0) takeBatch();
+}
+
+}  // namespace
+
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
                           const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
                           const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter) {
@@ -38,24 +70,10 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
             std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
             best = 0.0f;
             std::fill_n(bestCombination, 4, 0);
-            QuadrupleLanes batch{};
-            int count = 0;
-            auto offerBatch = [&] {
-                float R[MAXLANES];
-                std::int32_t degenerate[MAXLANES];
-                kernels.sphereRadii(columns.view(), batch, count, R, degenerate);
-                for (int t = 0; t < count; ++t) {
-                    const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t],
-                                               batch.atom[3][t]};
-                    analysis::offerMinimum<4>(best, bestCombination, R[t], q);
-                }
-                count = 0;
-            };
-            quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) {
-                for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
-                if (++count == kernels.lanes) offerBatch();
-            });
-            if (count > 0) offerBatch();
+            radiiThroughAfter(columns.view(), n, a, lastDegenerate[a - 1], false, kernels,
+                              [&](const std::int32_t(&q)[4], float R, bool) {
+                                  analysis::offerMinimum<4>(best, bestCombination, R, q);
+                              });
             meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
         },
         meter);
@@ -81,28 +99,10 @@ void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::ui
             std::int32_t* listCombinations = &combinations[std::size_t(a - 1) * memory * 4];
             std::fill_n(list, memory, 0.0f);
             std::fill_n(listCombinations, std::size_t(memory) * 4, 0);
-            QuadrupleLanes batch{};
-            int count = 0;
-            auto offerBatch = [&] {
-                float R[MAXLANES];
-                std::int32_t degenerate[MAXLANES];
-                kernels.sphereRadii(columns.view(), batch, count, R, degenerate);
-                for (int t = 0; t < count; ++t) {
-                    if (degenerate[t]) continue;
-                    const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t],
-                                               batch.atom[3][t]};
-                    analysis::memoryInsert<4>(list, listCombinations, memory, R[t], q);
-                }
-                count = 0;
-            };
-            quadruplesThroughAfter(
-                n, a, Quadruple{0, 0, 0, 0},
-                [&](const Quadruple& q) {
-                    for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
-                    if (++count == kernels.lanes) offerBatch();
-                },
-                true);
-            if (count > 0) offerBatch();
+            radiiThroughAfter(columns.view(), n, a, Quadruple{0, 0, 0, 0}, true, kernels,
+                              [&](const std::int32_t(&q)[4], float R, bool degenerate) {
+                                  if (!degenerate) analysis::memoryInsert<4>(list, listCombinations, memory, R, q);
+                              });
             meter.add(countThroughAfter(n, a, Quadruple{0, 0, 0, 0}));
         },
         meter);

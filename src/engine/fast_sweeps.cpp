@@ -146,6 +146,8 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                         }
                         kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
                                             kind, cross);
+                        // The batch's thresholds as they stand: all lanes at once
+                        // where every one is unchanged, else lane by lane in order.
                         int same = 0;
                         for (int t = 0; t < count; ++t)
                             same += kind[t] == 0 && R[t] >= std::max(row, thresholds[t]);
@@ -166,9 +168,8 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                                 ++piece.degenerate;
                             else
                                 piece.takeRadius(plan, R[t], comb, keptTotal);
-                            if (k - i != 2) {  // consecutive: done before the sweep
-                                RunningMinima<3>& mins =
-                                    (j - i > 1 && k - j > 1) ? piece.separated : piece.mixed;
+                            if (const CircleMinimum m = circleMinimumOf(i, j, k); m != CircleMinimum::NONE) {
+                                RunningMinima<3>& mins = m == CircleMinimum::SEPARATED ? piece.separated : piece.mixed;
                                 for (int a : comb) mins.offer(a, R[t], degenerate, comb);
                             }
                             unchanged.changed(k);

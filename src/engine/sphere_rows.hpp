@@ -19,8 +19,8 @@ namespace varnholt::engine {
 // sweep order, so every record sees the same sequence as in a plain sweep.
 class SphereRows {
 public:
-    // A pruned row whose quadruples were all skipped.
-    struct EmptyRow {
+    // A pruned row: its first three atoms and its floor.
+    struct PrunedRow {
         int i, j, k;
         float floor;
     };
@@ -34,7 +34,7 @@ public:
         std::vector<std::int32_t> degenerate;
         std::size_t received = 0;
         bool closed = false;
-        std::vector<EmptyRow> trailing;  // rows with nothing to compute, taken right after this one
+        std::vector<PrunedRow> trailing;  // pruned rows with nothing to compute, taken right after this one
     };
 
     // For pruned rows: per position p (at p - 1) just above its atom's
@@ -159,20 +159,24 @@ private:
                 lastDegenerateLast = l;
             }
         }
-        if (row.pruned) {
-            const float after =
-                std::max(row.floor, leastCeilingFrom_[lastDegenerateLast > 0 ? lastDegenerateLast : row.k]);
-            for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
-        }
-        for (const EmptyRow& e : row.trailing) takeEmpty(e);
+        if (row.pruned)
+            lowerFirstThree({row.i, row.j, row.k, row.floor}, lastDegenerateLast > 0 ? lastDegenerateLast : row.k);
+        for (const PrunedRow& e : row.trailing) takeEmpty(e);
     }
 
     // take() of a pruned row with nothing computed.
-    void takeEmpty(const EmptyRow& e) {
-        std::vector<float>& since = piece_.skippedSince;
+    void takeEmpty(const PrunedRow& e) {
         lowerLater(e.k, e.floor);
-        const float after = std::max(e.floor, leastCeilingFrom_[e.k]);
-        for (int a : {e.i, e.j, e.k}) since[a - 1] = std::min(since[a - 1], after);
+        lowerFirstThree(e, e.k);
+    }
+
+    // A pruned row's skipped quadruples past position `from` count for its
+    // first three atoms with the row's floor and the least ceiling of their
+    // last atoms.
+    void lowerFirstThree(const PrunedRow& row, int from) {
+        std::vector<float>& since = piece_.skippedSince;
+        const float after = std::max(row.floor, leastCeilingFrom_[from]);
+        for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
     }
 
     // Rows k1 < k2 < ... of a run lower the bound of each position p past

@@ -57,6 +57,16 @@ struct PieceRecords {
     bool keptOverflow = false;
 };
 
+// The running minimum a circle triple (i, j, k), i < j < k, offers its
+// radius to: none for a consecutive one (its local radius is taken before
+// the sweep), the separated one where no two of its atoms are neighbours,
+// else the mixed one.
+enum class CircleMinimum { NONE, SEPARATED, MIXED };
+inline CircleMinimum circleMinimumOf(int i, int j, int k) {
+    if (k - i == 2) return CircleMinimum::NONE;
+    return j - i > 1 && k - j > 1 ? CircleMinimum::SEPARATED : CircleMinimum::MIXED;
+}
+
 struct CirclePiece : PieceRecords<3> {
     RunningMinima<3> separated, mixed;
     std::vector<ProblemTriple> problems;

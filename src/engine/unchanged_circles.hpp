@@ -15,9 +15,9 @@ namespace varnholt::engine {
 // when its radius is, for each of its atoms, not below the atom's full
 // memory list's last entry or its ceiling (its final list stays below that,
 // however the sweep is cut into pieces), nor below the running minimum the
-// triple offers to (none for consecutive triples, else the separated or the
-// mixed one; infinity while it is empty). Kept per atom and per minimum,
-// and refreshed for the atoms of each triple that was taken in full.
+// triple offers to (circleMinimumOf; infinity while it is empty). Kept per
+// atom and per minimum, and refreshed for the atoms of each triple that was
+// taken in full.
 class UnchangedCircles {
 public:
     UnchangedCircles(const CirclePiece& piece, const float* ceilings, const HistogramPlan& plan, int n)
@@ -36,7 +36,7 @@ public:
 
     // What triple (i, j, k) of the row must reach.
     float threshold(int k) const {
-        const int m = minimumOf(k);
+        const int m = int(circleMinimumOf(i_, j_, k));
         return std::max(row_[m], from_[m][k - 1]);
     }
 
@@ -44,7 +44,7 @@ public:
     // certificate takes them: lane t's is max(row, lanes[t]).
     const float* batch(int k0, float& row) {
         if (k0 > j_ + 1) {  // past the row's first lane all offer to the same minimum
-            const int m = j_ - i_ > 1 ? SEPARATED : MIXED;
+            const int m = int(circleMinimumOf(i_, j_, k0));
             row = row_[m];
             return from_[m].data() + (k0 - 1);
         }
@@ -60,19 +60,16 @@ public:
     }
 
 private:
-    enum { CONSECUTIVE, SEPARATED, MIXED };
+    // from_ and row_ by circleMinimumOf.
+    static constexpr int NONE = int(CircleMinimum::NONE), SEPARATED = int(CircleMinimum::SEPARATED),
+                         MIXED = int(CircleMinimum::MIXED);
     static float inf() { return std::numeric_limits<float>::infinity(); }
-
-    int minimumOf(int k) const {
-        if (k - i_ == 2) return CONSECUTIVE;
-        return j_ - i_ > 1 && k - j_ > 1 ? SEPARATED : MIXED;
-    }
 
     void refreshAtom(int a) {
         const float last = piece_.memory.lastEntry[a - 1], ceiling = ceilings_[a - 1];
         const float memory = last == 0.0f ? ceiling : std::min(last, ceiling);
         const auto withMinimum = [&](float v) { return v == 0.0f ? inf() : std::max(memory, v); };
-        from_[CONSECUTIVE][a - 1] = memory;
+        from_[NONE][a - 1] = memory;
         from_[SEPARATED][a - 1] = withMinimum(piece_.separated.value[a - 1]);
         from_[MIXED][a - 1] = withMinimum(piece_.mixed.value[a - 1]);
     }

@@ -27,22 +27,24 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 [[gnu::always_inline]] inline VF broadcast(float v) { return VF{} + v; }
 [[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
 [[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
+// fused(f, b, a) on each register's worth of doubles (two per VD).
+template <class Half, class Fused>
+[[gnu::always_inline]] inline VD inHalves(VD a, VD f, VD b, Fused fused) {
+    Half a2[2], f2[2], b2[2];
+    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(f2, &f, sizeof f), __builtin_memcpy(b2, &b, sizeof b);
+    for (int h = 0; h < 2; ++h) a2[h] = fused(f2[h], b2[h], a2[h]);
+    __builtin_memcpy(&a, a2, sizeof a);
+    return a;
+}
+
 // a - f b in double, rounded once. When f and b are floats their product is
 // exact in double, so the fused form gives the bits of the product and the
 // difference taken apart, in one instruction where the set has one.
 [[gnu::always_inline]] inline VD minusProduct(VD a, VD f, VD b) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
-    __m512d a2[2], f2[2], b2[2];
-    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(f2, &f, sizeof f), __builtin_memcpy(b2, &b, sizeof b);
-    for (int h = 0; h < 2; ++h) a2[h] = _mm512_fnmadd_pd(f2[h], b2[h], a2[h]);
-    __builtin_memcpy(&a, a2, sizeof a);
-    return a;
+    return inHalves<__m512d>(a, f, b, [](__m512d x, __m512d y, __m512d z) { return _mm512_fnmadd_pd(x, y, z); });
 #elif defined(__FMA__) && VARNHOLT_LANES == 8
-    __m256d a2[2], f2[2], b2[2];
-    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(f2, &f, sizeof f), __builtin_memcpy(b2, &b, sizeof b);
-    for (int h = 0; h < 2; ++h) a2[h] = _mm256_fnmadd_pd(f2[h], b2[h], a2[h]);
-    __builtin_memcpy(&a, a2, sizeof a);
-    return a;
+    return inHalves<__m256d>(a, f, b, [](__m256d x, __m256d y, __m256d z) { return _mm256_fnmadd_pd(x, y, z); });
 #else
     return a - f * b;
 #endif

@@ -794,9 +794,11 @@ private:
 // A lane's last atom and its row's index in the call in one number, so that
 // a queue stores one vector for both (the pruning keeps chains below 2^15
 // atoms).
-[[gnu::always_inline]] inline VI keysOf(VI rows, VI lasts) { return rows << 16 | lasts; }
-[[gnu::always_inline]] inline VI lastsOf(VI keys) { return keys & 0xffff; }
-[[gnu::always_inline]] inline VI rowsOf(VI keys) { return keys >> 16; }
+constexpr int LASTBITS = 16;
+constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
+[[gnu::always_inline]] inline VI keysOf(VI rows, VI lasts) { return rows << LASTBITS | lasts; }
+[[gnu::always_inline]] inline VI lastsOf(VI keys) { return keys & LASTMASK; }
+[[gnu::always_inline]] inline VI rowsOf(VI keys) { return keys >> LASTBITS; }
 
 // Lanes waiting in sphereSkipRows for a step (see there), in order, by their
 // keys (keysOf). Each lane carries `FLOATS` numbers besides: none on the way
@@ -810,8 +812,8 @@ struct Queue {
     std::int32_t key[2 * L];
     std::array<std::array<float, 2 * L>, FLOATS> carried;
     int count = 0;
-    int rowAt(int t) const { return key[t] >> 16; }  // as rowsOf and lastsOf, of lane t waiting
-    int lastAt(int t) const { return key[t] & 0xffff; }
+    int rowAt(int t) const { return key[t] >> LASTBITS; }  // as rowsOf and lastsOf, of lane t waiting
+    int lastAt(int t) const { return key[t] & LASTMASK; }
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16

@@ -149,8 +149,8 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
     const ChainLimits limits = chainLimits(chain, n);
-    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || n > MOSTFORPRUNING || memory != analysis::MAXMEMORY ||
-        !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
+    if (plan.mode == HistogramPlan::None || n < FEWESTFORPRUNING || n > MOSTFORPRUNING ||
+        memory != analysis::MAXMEMORY || !(plan.lastBinFrom > 0.0f) || !limits.certifiable)
         return p;
     p.enabled = true;
     p.chain = limits;

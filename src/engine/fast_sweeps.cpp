@@ -11,6 +11,7 @@
 #include "analysis/sphere_radius.hpp"
 #include "engine/parallel.hpp"
 #include "engine/pruning/certificates.hpp"
+#include "engine/pruning/memory_replay.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
 #include "engine/sphere_rows.hpp"
 #include "engine/unchanged_circles.hpp"

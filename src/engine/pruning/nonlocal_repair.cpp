@@ -1,6 +1,5 @@
-// The records a fast sphere sweep computes again once it is done: non-local
-// minima a skipped quadruple might have set, memory lists a zero radius left
-// to the plain rules.
+// The non-local minima that a fast sphere sweep computes again once it is
+// done, where a skipped quadruple might have set them.
 #include "engine/pruning/nonlocal_repair.hpp"
 
 #include <algorithm>
@@ -15,12 +14,12 @@ namespace varnholt::engine {
 
 namespace {
 
-// take(q, R, degenerate) for every quadruple q through atom x after `after`
-// (see quadruplesThroughAfter), in sweep order, their radii computed a
-// batch of the kernel set's lanes at a time.
+// take(q, R) for every non-consecutive quadruple q through atom x after
+// `after` (see quadruplesThroughAfter), in sweep order, their radii computed
+// a batch of the kernel set's lanes at a time.
 template <class Take>
-void radiiThroughAfter(const ChainColumns& chain, int n, int x, const Quadruple& after, bool consecutiveToo,
-                       const KernelSet& kernels, Take&& take) {
+void radiiThroughAfter(const ChainColumns& chain, int n, int x, const Quadruple& after, const KernelSet& kernels,
+                       Take&& take) {
     QuadrupleLanes batch{};
     int count = 0;
     auto takeBatch = [&] {
@@ -29,17 +28,14 @@ void radiiThroughAfter(const ChainColumns& chain, int n, int x, const Quadruple&
         kernels.sphereRadii(chain, batch, count, R, degenerate);
         for (int t = 0; t < count; ++t) {
             const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t], batch.atom[3][t]};
-            take(q, R[t], degenerate[t] != 0);
+            take(q, R[t]);
         }
         count = 0;
     };
-    quadruplesThroughAfter(
-        n, x, after,
-        [&](const Quadruple& q) {
-            for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
-            if (++count == kernels.lanes) takeBatch();
-        },
-        consecutiveToo);
+    quadruplesThroughAfter(n, x, after, [&](const Quadruple& q) {
+        for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
+        if (++count == kernels.lanes) takeBatch();
+    });
     if (count > 0) takeBatch();
 }
 
@@ -70,42 +66,13 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
             std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
             best = 0.0f;
             std::fill_n(bestCombination, 4, 0);
-            radiiThroughAfter(columns.view(), n, a, lastDegenerate[a - 1], false, kernels,
-                              [&](const std::int32_t(&q)[4], float R, bool) {
-                                  analysis::offerMinimum<4>(best, bestCombination, R, q);
-                              });
+            radiiThroughAfter(
+                columns.view(), n, a, lastDegenerate[a - 1], kernels,
+                [&](const std::int32_t(&q)[4], float R) { analysis::offerMinimum<4>(best, bestCombination, R, q); });
             meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
         },
         meter);
     return true;
-}
-
-void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::uint8_t>& replay,
-                       std::vector<float>& radii, std::vector<std::int32_t>& combinations, int memory,
-                       const KernelSet& kernels, int threads, ProgressMeter& meter) {
-    const int n = static_cast<int>(atoms.size());
-    std::vector<int> marked;
-    std::int64_t work = 0;
-    for (int a = 1; a <= n; ++a)
-        if (replay[a - 1]) marked.push_back(a), work += countThroughAfter(n, a, Quadruple{0, 0, 0, 0});
-    if (marked.empty()) return;
-    meter.expect(work);
-    const PaddedColumns columns(atoms);
-    runParallel(
-        threads, static_cast<int>(marked.size()),
-        [&](int s) {
-            const int a = marked[s];
-            float* list = &radii[std::size_t(a - 1) * memory];
-            std::int32_t* listCombinations = &combinations[std::size_t(a - 1) * memory * 4];
-            std::fill_n(list, memory, 0.0f);
-            std::fill_n(listCombinations, std::size_t(memory) * 4, 0);
-            radiiThroughAfter(columns.view(), n, a, Quadruple{0, 0, 0, 0}, true, kernels,
-                              [&](const std::int32_t(&q)[4], float R, bool degenerate) {
-                                  if (!degenerate) analysis::memoryInsert<4>(list, listCombinations, memory, R, q);
-                              });
-            meter.add(countThroughAfter(n, a, Quadruple{0, 0, 0, 0}));
-        },
-        meter);
 }
 
 }  // namespace varnholt::engine

@@ -1,6 +1,6 @@
 // After a fast sphere sweep: the non-local minima that a skipped quadruple
 // might still have set, computed again over exactly the quadruples they
-// cover, and the memory lists that a zero radius left to the plain rules.
+// cover.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -27,13 +27,5 @@ namespace varnholt::engine {
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
                           const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
                           const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter);
-
-// The memory lists of the atoms marked in `replay` (see
-// SpherePiece::replayMemory), each computed again from all the quadruples
-// through its atom in sweep order, as the plain sweep takes them. Lists of
-// `memory` radii per atom, as the records hold them.
-void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::uint8_t>& replay,
-                       std::vector<float>& radii, std::vector<std::int32_t>& combinations, int memory,
-                       const KernelSet& kernels, int threads, ProgressMeter& meter);
 
 }  // namespace varnholt::engine

@@ -1,7 +1,5 @@
-// Enumerating and counting the quadruples through an atom after a given one.
+// Enumerating and counting the quadruples through an atom, in sweep order.
 #include "engine/pruning/quadruples_through.hpp"
-
-#include <algorithm>
 
 namespace varnholt::engine {
 
@@ -14,51 +12,90 @@ std::int64_t choose(std::int64_t m, int r) {
     return c;
 }
 
-// The quadruples (i, j, ., .) containing x, j >= jFrom, in sweep order, for
-// one first atom i <= x.
-template <class Visit>
-void block(int n, int x, int i, int jFrom, Visit&& visit) {
-    if (i == x) {
-        for (int j = std::max(x + 1, jFrom); j <= n; ++j)
-            for (int k = j + 1; k <= n; ++k)
-                for (int l = k + 1; l <= n; ++l) visit(Quadruple{i, j, k, l});
-        return;
+}  // namespace
+
+RowsThrough::RowsThrough(int n, int x, int first) : n_(n), x_(x) { startFirstAtom(first); }
+
+void RowsThrough::startFirstAtom(int i) {
+    i_ = i;
+    secondHalf_ = false;
+    if (i < x_) {
+        j_ = i + 1;   // rows (i, j, ., x) and (i, j, x, .) while j < x
+        k_ = x_ + 1;  // then rows (i, x, k, .)
+    } else {
+        j_ = x_ + 1;  // rows (x, j, k, .)
+        k_ = j_ + 1;
     }
-    for (int j = std::max(i + 1, jFrom); j <= n; ++j) {
-        if (j < x) {
-            for (int k = j + 1; k < x; ++k) visit(Quadruple{i, j, k, x});
-            for (int l = x + 1; l <= n; ++l) visit(Quadruple{i, j, x, l});
-        } else if (j == x) {
-            for (int k = x + 1; k <= n; ++k)
-                for (int l = k + 1; l <= n; ++l) visit(Quadruple{i, x, k, l});
-        } else {
-            break;
+}
+
+// In sweep order, for a first atom i < x: for each j < x the rows
+// (i, j, k, x) over k and then (i, j, x, l) over l; then (i, x, k, l) over l
+// for each k. For i = x: (x, j, k, l) over l for each j < k.
+bool RowsThrough::next(QuadrupleRow& row) {
+    for (;;) {
+        if (i_ > x_) return false;
+        if (i_ < x_ && j_ < x_) {
+            const int j = j_;
+            if (!secondHalf_) {
+                secondHalf_ = true;
+                if (j + 1 < x_) {
+                    row = {{i_, j, 0, x_}, 2, j + 1, x_ - 1};
+                    return true;
+                }
+                continue;
+            }
+            secondHalf_ = false;
+            ++j_;
+            if (x_ < n_) {
+                row = {{i_, j, x_, 0}, 3, x_ + 1, n_};
+                return true;
+            }
+            continue;
+        }
+        const int second = i_ < x_ ? x_ : j_;
+        if (second < n_ - 1 && k_ < n_) {
+            row = {{i_, second, k_, 0}, 3, k_ + 1, n_};
+            ++k_;
+            return true;
+        }
+        if (i_ == x_ && second < n_ - 1) {
+            ++j_;
+            k_ = j_ + 1;
+            continue;
+        }
+        startFirstAtom(i_ + 1);
+    }
+}
+
+void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit,
+                            bool consecutiveToo) {
+    const bool all = after[0] == 0;
+    // Quadruples starting before `after`'s first atom all come before it.
+    RowsThrough rows(n, x, all ? 1 : after[0]);
+    QuadrupleRow row;
+    while (rows.next(row)) {
+        if (!all && !(after < row.at(row.to))) continue;
+        for (int t = row.from; t <= row.to; ++t) {
+            const Quadruple q = row.at(t);
+            if (!all && !(after < q)) continue;
+            if (q[3] - q[0] == 3 && !consecutiveToo) continue;
+            visit(q);
         }
     }
 }
 
-}  // namespace
-
-void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit,
-                            bool consecutiveToo) {
-    const int first = after[0] == 0 ? 1 : after[0];
-    // Before `after` only its own first and second atoms need a look.
-    for (int i = first; i <= x; ++i)
-        block(n, x, i, i == after[0] ? after[1] : 0, [&](const Quadruple& q) {
-            if (after[0] != 0 && !(after < q)) return;
-            if (q[3] - q[0] == 3 && !consecutiveToo) return;
-            visit(q);
-        });
-}
-
 std::int64_t countThroughAfter(int n, int x, const Quadruple& after) {
-    const int first = after[0] == 0 ? 1 : after[0];
+    if (after[0] == 0) return choose(n - 1, 3);
+    // Closed forms for the first atoms after `after`'s; its own row by row.
     std::int64_t count = 0;
-    for (int i = first; i <= x; ++i) {
-        if (after[0] != 0 && i == after[0]) {
-            block(n, x, i, after[1], [&](const Quadruple& q) { count += after < q; });
-        } else {
-            count += i == x ? choose(n - x, 3) : choose(n - i - 1, 2);
+    for (int i = after[0] + 1; i <= x; ++i) count += i == x ? choose(n - x, 3) : choose(n - i - 1, 2);
+    RowsThrough rows(n, x, after[0]);
+    QuadrupleRow row;
+    while (rows.next(row) && row.fixed[0] == after[0]) {
+        if (after < row.at(row.from)) {
+            count += row.size();
+        } else if (after < row.at(row.to)) {
+            for (int t = row.from; t <= row.to; ++t) count += after < row.at(t);
         }
     }
     return count;

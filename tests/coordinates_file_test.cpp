@@ -1,10 +1,8 @@
 // The coordinates file reader: header values, atoms, refusal and faults.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 
+#include "test_files.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/file_error.hpp"
 
@@ -22,11 +20,7 @@ const std::string HEADER =
 
 std::string write(const std::string& bytes) {
     static int n = 0;
-    // Tests run as parallel processes: the process id keeps their files apart.
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("varnholt_import_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
+    return testfiles::write("import_" + std::to_string(++n), bytes);
 }
 
 struct Read {

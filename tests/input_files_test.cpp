@@ -1,12 +1,10 @@
 // The input fields and the input files, line ends and failures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "files/channels.hpp"
 #include "files/field_input.hpp"
+#include "test_files.hpp"
 #include "varnholt/file_error.hpp"
 
 using varnholt::files::readF;
@@ -50,10 +48,7 @@ TEST(InputFields, ShortLinesReadAsBlankFilled) {
 
 namespace {
 std::string tempFile(const std::string& name, const std::string& bytes) {
-    std::filesystem::path p =
-        std::filesystem::temp_directory_path() / ("varnholt_" + std::to_string(::getpid()) + "_" + name);
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
+    return testfiles::write(name, bytes);
 }
 }  // namespace
 

@@ -1,12 +1,9 @@
 // The structure reader on what real and broken files hold: content told
 // apart whatever the name, and inputs that once upset the parser it uses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "test_files.hpp"
 #include "varnholt/structure_file.hpp"
 
 namespace {
@@ -31,10 +28,7 @@ std::string withFive(std::string record) {
 }
 
 std::string write(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path p =
-        std::filesystem::temp_directory_path() / ("varnholt_structure_" + std::to_string(::getpid()) + "_" + name);
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
+    return testfiles::write("structure_" + name, bytes);
 }
 
 std::string gzipped(const std::string& bytes) {

@@ -15,7 +15,7 @@ TEST(QuadruplesThrough, VisitsExactlyTheQuadruplesThroughAnAtomAfterAGivenOne) {
             for (int k = j + 1; k <= n; ++k)
                 for (int l = k + 1; l <= n; ++l) all.push_back({i, j, k, l});
     std::vector<Quadruple> afters = {{0, 0, 0, 0}};
-    for (std::size_t s = 0; s < all.size(); s += 7) afters.push_back(all[s]);
+    afters.insert(afters.end(), all.begin(), all.end());
     for (int x = 1; x <= n; ++x)
         for (const Quadruple& after : afters) {
             std::vector<Quadruple> expected;

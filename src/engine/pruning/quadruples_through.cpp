@@ -28,6 +28,21 @@ void RowsThrough::startFirstAtom(int i) {
     }
 }
 
+void RowsThrough::skipBefore(const Quadruple& after) {
+    if (after[0] < i_) return;
+    startFirstAtom(after[0]);
+    if (i_ > x_) return;
+    if (i_ == x_) {
+        j_ = after[1], k_ = after[2];  // the rows (x, j, k, .) from after's own
+    } else if (after[1] < x_) {
+        j_ = after[1];  // the two rows of after's own second atom, and on
+    } else if (after[1] == x_) {
+        j_ = x_, k_ = after[2];  // the rows (i, x, k, .) from after's own
+    } else {
+        startFirstAtom(i_ + 1);  // every row (i, ...) through x is before after
+    }
+}
+
 // In sweep order, for a first atom i < x: for each j < x the rows
 // (i, j, k, x) over k and then (i, j, x, l) over l; then (i, x, k, l) over l
 // for each k. For i = x: (x, j, k, l) over l for each j < k.
@@ -70,8 +85,8 @@ bool RowsThrough::next(QuadrupleRow& row) {
 void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit,
                             bool consecutiveToo) {
     const bool all = after[0] == 0;
-    // Quadruples starting before `after`'s first atom all come before it.
-    RowsThrough rows(n, x, all ? 1 : after[0]);
+    RowsThrough rows(n, x);
+    if (!all) rows.skipBefore(after);
     QuadrupleRow row;
     while (rows.next(row)) {
         if (!all && !(after < row.at(row.to))) continue;
@@ -86,17 +101,32 @@ void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::fun
 
 std::int64_t countThroughAfter(int n, int x, const Quadruple& after) {
     if (after[0] == 0) return choose(n - 1, 3);
-    // Closed forms for the first atoms after `after`'s; its own row by row.
+    const int i = after[0], j = after[1], k = after[2];
+    // Closed forms for the first atoms after `after`'s,
     std::int64_t count = 0;
-    for (int i = after[0] + 1; i <= x; ++i) count += i == x ? choose(n - x, 3) : choose(n - i - 1, 2);
-    RowsThrough rows(n, x, after[0]);
-    QuadrupleRow row;
-    while (rows.next(row) && row.fixed[0] == after[0]) {
-        if (after < row.at(row.from)) {
-            count += row.size();
-        } else if (after < row.at(row.to)) {
-            for (int t = row.from; t <= row.to; ++t) count += after < row.at(t);
+    for (int first = i + 1; first <= x; ++first) count += first == x ? choose(n - x, 3) : choose(n - first - 1, 2);
+    // for its own first atom with a later second atom,
+    for (int second = j + 1; second <= n; ++second) {
+        if (i == x || second == x) {
+            count += choose(n - second, 2);
+        } else if (second < x) {
+            count += n - second - 1;  // x third or last
         }
+    }
+    // for its own first two atoms with a later third atom,
+    const bool xBefore = i == x || j == x;
+    for (int third = k + 1; third <= n; ++third) {
+        if (xBefore || third == x) {
+            count += n - third;
+        } else if (third < x) {
+            count += 1;  // x last
+        }
+    }
+    // and for its own first three with a later last atom.
+    if (xBefore || k == x) {
+        count += n - after[3];
+    } else if (after[3] < x) {
+        count += 1;
     }
     return count;
 }

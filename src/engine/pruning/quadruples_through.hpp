@@ -30,6 +30,8 @@ struct QuadrupleRow {
 class RowsThrough {
 public:
     RowsThrough(int n, int x, int first = 1);
+    // Skips rows that come wholly before `after` (not always all of them).
+    void skipBefore(const Quadruple& after);
     bool next(QuadrupleRow& row);  // false at the end
 
 private:

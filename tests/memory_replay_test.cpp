@@ -50,7 +50,10 @@ void plainLists(const std::vector<varnholt::Atom>& atoms, int memory, std::vecto
 // zero radius, at the cap on kept radii, and while a list is still open, and
 // pieces computed after a stopped one are thrown away.
 TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
-    const ReplayPieces sizes[] = {{}, {61, 3, 2}, {50, 1, 1000}, {333, 40, 9}};
+    const ReplayPieces sizes[] = {{},
+                                  {.size = 61, .whileOpen = 3, .kept = 2},
+                                  {.size = 50, .perThread = 1, .whileOpen = 1, .kept = 1000},
+                                  {.size = 333, .perThread = 2, .whileOpen = 40, .kept = 9}};
     for (const std::string name : {"a zero radius", "lattice walk", "straight, flat and repeated"}) {
         const std::vector<varnholt::Atom>& atoms = chainNamed(name).atoms;
         const int n = static_cast<int>(atoms.size());

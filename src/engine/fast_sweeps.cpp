@@ -21,9 +21,11 @@ namespace varnholt::engine {
 
 namespace {
 
-// Pieces per worker thread: a piece's cost strays from its estimate by a
-// fifth or so, and finer pieces leave the threads less idle at the end.
-constexpr int PIECESPERTHREAD = 16;
+// Pieces per worker thread: a piece's cost strays from its estimate (the
+// quadruples it would visit unpruned) by a fifth or more, and finer pieces
+// leave the threads less idle at the end (at 16 per thread, two of the 30
+// minutes of a 5000-atom sweep ran on fewer than all threads).
+constexpr int PIECESPERTHREAD = 64;
 // Room for the last atoms a run of sphere rows leaves to compute: the rows
 // decided in one call, whose certificates fill their batches across rows.
 constexpr int REST = 1 << 16;

@@ -9,6 +9,7 @@
 #include "analysis/memory_list.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
+#include "engine/pruning/quadruple_batches.hpp"
 #include "engine/pruning/quadruples_through.hpp"
 
 namespace varnholt::engine {
@@ -97,29 +98,18 @@ private:
 PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleRow>& rows, float bound,
                          std::size_t keptMost, const KernelSet& kernels) {
     PieceResult result;
-    QuadrupleLanes batch{};
-    int count = 0;
-    auto takeBatch = [&] {
-        float R[MAXLANES];
-        std::int32_t degenerate[MAXLANES];
-        kernels.sphereRadii(chain, batch, count, R, degenerate);
-        for (int t = 0; t < count && !result.stopped; ++t) {
-            ++result.covered;
-            if (degenerate[t] || !(R[t] < bound)) continue;
-            result.kept.push_back({R[t], {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t], batch.atom[3][t]}});
-            result.stopped = R[t] == 0.0f || result.kept.size() >= keptMost;
-        }
-        count = 0;
+    auto take = [&](const Quadruple& q, float R, bool degenerate) {
+        ++result.covered;
+        if (degenerate || !(R < bound)) return true;
+        result.kept.push_back({R, q});
+        result.stopped = R == 0.0f || result.kept.size() >= keptMost;
+        return !result.stopped;
     };
-    for (const QuadrupleRow& row : rows) {
-        for (int t = row.from; t <= row.to && !result.stopped; ++t) {
-            const Quadruple q = row.at(t);
-            for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
-            if (++count == kernels.lanes) takeBatch();
-        }
-        if (result.stopped) return result;
-    }
-    if (count > 0) takeBatch();
+    QuadrupleBatches batches(chain, kernels, take);
+    for (const QuadrupleRow& row : rows)
+        for (int t = row.from; t <= row.to; ++t)
+            if (!batches.add(row.at(t))) return result;
+    batches.flush();
     return result;
 }
 
@@ -132,7 +122,7 @@ void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32
         const float bound = boundOf(list, memory);
         const bool open = bound == std::numeric_limits<float>::infinity();
         std::vector<std::vector<QuadrupleRow>> pieces;
-        for (int p = 0; p < (open ? 1 : threads); ++p) {
+        for (int p = 0; p < (open ? 1 : threads * sizes.perThread); ++p) {
             std::vector<QuadrupleRow> piece = queue.take(open ? sizes.whileOpen : sizes.size);
             if (piece.empty()) break;
             pieces.push_back(std::move(piece));

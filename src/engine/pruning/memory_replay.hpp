@@ -12,9 +12,10 @@ namespace varnholt::engine {
 
 // How the quadruples through an atom are cut into pieces for the threads.
 struct ReplayPieces {
-    std::int64_t size = std::int64_t(1) << 22;  // quadruples per piece
+    std::int64_t size = std::int64_t(1) << 20;  // quadruples per piece
+    int perThread = 4;                          // pieces per thread in a round (the threads take them as they come)
     std::int64_t whileOpen = 4096;              // one piece of this size while the list has an empty slot
-    std::size_t kept = std::size_t(1) << 16;    // radii a piece hands back at most before it stops
+    std::size_t kept = std::size_t(1) << 13;    // radii a piece hands back at most before it stops
 };
 
 // The memory lists of the atoms marked in `replay` (see

@@ -8,38 +8,10 @@
 #include "analysis/memory_list.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
+#include "engine/pruning/quadruple_batches.hpp"
 #include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
-
-namespace {
-
-// take(q, R) for every non-consecutive quadruple q through atom x after
-// `after` (see quadruplesThroughAfter), in sweep order, their radii computed
-// a batch of the kernel set's lanes at a time.
-template <class Take>
-void radiiThroughAfter(const ChainColumns& chain, int n, int x, const Quadruple& after, const KernelSet& kernels,
-                       Take&& take) {
-    QuadrupleLanes batch{};
-    int count = 0;
-    auto takeBatch = [&] {
-        float R[MAXLANES];
-        std::int32_t degenerate[MAXLANES];
-        kernels.sphereRadii(chain, batch, count, R, degenerate);
-        for (int t = 0; t < count; ++t) {
-            const std::int32_t q[4] = {batch.atom[0][t], batch.atom[1][t], batch.atom[2][t], batch.atom[3][t]};
-            take(q, R[t]);
-        }
-        count = 0;
-    };
-    quadruplesThroughAfter(n, x, after, [&](const Quadruple& q) {
-        for (int m = 0; m < 4; ++m) batch.atom[m][count] = q[m];
-        if (++count == kernels.lanes) takeBatch();
-    });
-    if (count > 0) takeBatch();
-}
-
-}  // namespace
 
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
                           const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
@@ -66,9 +38,13 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
             std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
             best = 0.0f;
             std::fill_n(bestCombination, 4, 0);
-            radiiThroughAfter(
-                columns.view(), n, a, lastDegenerate[a - 1], kernels,
-                [&](const std::int32_t(&q)[4], float R) { analysis::offerMinimum<4>(best, bestCombination, R, q); });
+            auto take = [&](const Quadruple& q, float R, bool) {
+                analysis::offerMinimum<4>(best, bestCombination, R, q.data());
+                return true;
+            };
+            QuadrupleBatches batches(columns.view(), kernels, take);
+            quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) { batches.add(q); });
+            batches.flush();
             meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
         },
         meter);

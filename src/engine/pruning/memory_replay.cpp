@@ -100,7 +100,7 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     PieceResult result;
     auto take = [&](const Quadruple& q, float R, bool degenerate) {
         ++result.covered;
-        if (degenerate || !(R < bound)) return true;
+        if (degenerate || R >= bound) return true;  // a NaN goes on: it may take an empty slot
         result.kept.push_back({R, q});
         result.stopped = R == 0.0f || result.kept.size() >= keptMost;
         return !result.stopped;

@@ -62,7 +62,8 @@ TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
         std::vector<std::int32_t> expectedCombinations;
         plainLists(atoms, memory, expected, expectedCombinations);
         std::vector<std::uint8_t> replay(n, 0);
-        for (int a : {1, 6, 17, 28, 39, n}) replay[a - 1] = 1;  // the zero radius is at 6, 17, 28, 39
+        for (int a : {1, 6, 17, 28, 39, n})  // the zero radius is at 6, 17, 28, 39
+            if (a <= n) replay[a - 1] = 1;
         const KernelSet& kernels = kernelSet("");               // the sets' radii agree bit for bit, tested elsewhere
         for (const ReplayPieces& pieces : sizes)
             for (int threads : {1, 3}) {

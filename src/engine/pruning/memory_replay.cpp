@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <span>
 
 #include "analysis/memory_list.hpp"
 #include "engine/kernels/chain_columns.hpp"
@@ -69,7 +70,7 @@ public:
     }
     // Puts back the rows of `pieces` in order, without the first `skip`
     // quadruples.
-    void putBack(const std::vector<std::vector<QuadrupleRow>>& pieces, std::int64_t skip) {
+    void putBack(std::span<const std::vector<QuadrupleRow>> pieces, std::int64_t skip) {
         std::vector<QuadrupleRow> rest;
         for (const auto& piece : pieces)
             for (QuadrupleRow row : piece) {
@@ -137,7 +138,7 @@ void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32
                 analysis::memoryInsert<4>(list, listCombinations, memory, k.R, k.q.data());
             meter.add(results[p].covered);
             if (results[p].stopped) {
-                queue.putBack({pieces.begin() + static_cast<std::ptrdiff_t>(p), pieces.end()}, results[p].covered);
+                queue.putBack(std::span(pieces).subspan(p), results[p].covered);
                 break;
             }
         }

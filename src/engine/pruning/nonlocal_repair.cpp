@@ -18,12 +18,14 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
                           const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size());
     std::vector<int> suspects;
+    std::vector<std::int64_t> counts;  // each suspect's quadruples, for the meter
     std::int64_t work = 0;
     for (int a = 1; a <= n; ++a) {
         const float skipped = skippedSince[a - 1], value = nonlocal.value[a - 1];
         if (std::isinf(skipped) || (value != 0.0f && skipped > value)) continue;
         suspects.push_back(a);
-        work += countThroughAfter(n, a, lastDegenerate[a - 1]);
+        counts.push_back(countThroughAfter(n, a, lastDegenerate[a - 1]));
+        work += counts.back();
     }
     if (double(work) > double(combinationsOf(n, Fit::Spheres)) / 4) return false;
     out.repairedAtoms = static_cast<int>(suspects.size());
@@ -45,7 +47,7 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
             QuadrupleBatches batches(columns.view(), kernels, take);
             quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) { batches.add(q); });
             batches.flush();
-            meter.add(countThroughAfter(n, a, lastDegenerate[a - 1]));
+            meter.add(counts[s]);
         },
         meter);
     return true;

@@ -68,7 +68,7 @@ bool RowsThrough::next(QuadrupleRow& row) {
             continue;
         }
         const int second = i_ < x_ ? x_ : j_;
-        if (second < n_ - 1 && k_ < n_) {
+        if (k_ < n_) {
             row = {{i_, second, k_, 0}, 3, k_ + 1, n_};
             ++k_;
             return true;

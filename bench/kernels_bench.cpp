@@ -1,5 +1,6 @@
 // The batch kernels of each set on the rows of a real sweep: the certificates
-// of runs of a pair's rows and the radii, per quadruple.
+// of runs of a pair's rows and the radii, per quadruple; and a memory list
+// recomputed over every quadruple through one atom.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include "analysis/sphere_records.hpp"
 #include "engine/fast_sweeps.hpp"
 #include "engine/kernel_set.hpp"
+#include "engine/pruning/memory_replay.hpp"
 #include "engine/pruning/pruning_plan.hpp"
+#include "engine/pruning/quadruples_through.hpp"
 #include "varnholt/coordinates_file.hpp"
 
 namespace {
@@ -102,12 +105,36 @@ void radii(benchmark::State& state, const char* set) {
         benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The atom at range(0) quarters of the chain, on one thread with the
+// default set: where the atom is last, its rows vary their third atom.
+void memoryReplay(benchmark::State& state) {
+    const engine::KernelSet& kernels = engine::kernelSet("");
+    const Chain& c = chain(kernels.lanes);
+    const int n = int(c.atoms.size()), atom = std::max(1, int(n * state.range(0) / 4));
+    const int memory = analysis::SphereRecords(n).memory;
+    std::vector<std::uint8_t> replay(n, 0);
+    replay[atom - 1] = 1;
+    std::vector<float> radii(std::size_t(n) * memory);
+    std::vector<std::int32_t> combinations(radii.size() * 4);
+    engine::ProgressMeter meter({});
+    std::int64_t quadruples = 0;
+    for (auto _ : state) {
+        engine::replayMemoryLists(c.atoms, replay, radii, combinations, memory, kernels, 1, meter);
+        quadruples += engine::countThroughAfter(n, atom, {0, 0, 0, 0});
+    }
+    state.counters["ns/quadruple"] =
+        benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void registerAll() {
     for (const std::string& name : kernelSets()) {
         const char* set = engine::kernelSet(name).name;
         benchmark::RegisterBenchmark(("skip rows/" + name).c_str(), skipRows, set)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("sphere radii/" + name).c_str(), radii, set)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("memory replay/quarters", memoryReplay)
+        ->DenseRange(1, 4)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

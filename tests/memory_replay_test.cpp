@@ -1,4 +1,5 @@
-// Memory lists recomputed a piece at a time on several threads, against the
+// Memory lists recomputed a piece at a time on several threads (the rows
+// kernel skipping what it proves changes nothing), against the
 // plain rules taking every quadruple through the atom in sweep order.
 #include <gtest/gtest.h>
 

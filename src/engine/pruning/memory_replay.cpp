@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "analysis/memory_list.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
+#include "engine/pruning/certificates.hpp"
+#include "engine/pruning/pruning_plan.hpp"
 #include "engine/pruning/quadruple_batches.hpp"
 #include "engine/pruning/quadruples_through.hpp"
 
@@ -96,26 +99,117 @@ private:
     std::deque<QuadrupleRow> back_;
 };
 
+// The rows kernel with the round's bound as every quadruple's threshold: a
+// quadruple it skips is not degenerate and computes to a radius at or above
+// the bound, which changes nothing in the round. It takes only rows whose
+// last atom varies, several of one pair at once.
+class RowProofs {
+public:
+    RowProofs(const ChainColumns& chain, const KernelSet& kernels, const SpherePruning& plan, float bound)
+        : chain_(chain),
+          kernels_(kernels),
+          rules_{bound, plan.ceilingAbove.data(), plan.chain, plan.blocks(), &pair_} {}
+
+    // The rows rows[first] on that the kernel decides in one call: of one
+    // pair, consecutive third atoms, one last atom, and each but the first
+    // starting right after its third atom. None (first itself) where the
+    // row's last atom does not vary.
+    std::size_t runEnd(const std::vector<QuadrupleRow>& rows, std::size_t first) const {
+        const QuadrupleRow& r = rows[first];
+        if (r.slot != 3) return first;
+        std::size_t end = first + 1;
+        for (; end < rows.size(); ++end) {
+            const QuadrupleRow& next = rows[end];
+            if (next.slot != 3 || next.fixed[0] != r.fixed[0] || next.fixed[1] != r.fixed[1] ||
+                next.fixed[2] != rows[end - 1].fixed[2] + 1 || next.to != r.to || next.from != next.fixed[2] + 1)
+                break;
+        }
+        return end;
+    }
+    // Calls left(row, l) in order for the quadruples of rows[first, end)
+    // not skipped; stops where it returns false, and returns false then.
+    template <class Left>
+    bool decide(const std::vector<QuadrupleRow>& rows, std::size_t first, std::size_t end, Left left) {
+        const QuadrupleRow& r = rows[first];
+        const int i = r.fixed[0], j = r.fixed[1], firstRow = r.fixed[2], lastRow = rows[end - 1].fixed[2];
+        std::size_t room = 0;
+        for (int k = firstRow; k <= lastRow; ++k) room += std::size_t(r.to - k);
+        if (rest_.size() < room) rest_.resize(room);
+        if (restRows_.size() < end - first) restRows_.resize(end - first);
+        std::int64_t byGroups = 0;
+        kernels_.sphereSkipRows(chain_, i, j, firstRow, lastRow, r.to, rules_, rest_.data(), restRows_.data(),
+                                byGroups);
+        for (std::size_t row = first; row < end; ++row) {
+            const RowRest& kept = restRows_[row - first];
+            for (int t = 0; t < kept.count; ++t)
+                if (const int l = rest_[kept.from + t]; l >= rows[row].from && !left(rows[row], l)) return false;
+        }
+        return true;
+    }
+
+private:
+    const ChainColumns chain_;
+    const KernelSet& kernels_;
+    BallsOfPair pair_;
+    SkipRules rules_;
+    std::vector<std::int32_t> rest_;
+    std::vector<RowRest> restRows_;
+};
+
+// How many quadruples of the piece come before q, and q.
+std::int64_t coveredThrough(const std::vector<QuadrupleRow>& rows, const Quadruple& q) {
+    std::int64_t before = 0;
+    for (const QuadrupleRow& row : rows) {
+        Quadruple fixed = q;
+        fixed[row.slot] = row.fixed[row.slot];
+        if (fixed == row.fixed && q[row.slot] >= row.from && q[row.slot] <= row.to)
+            return before + (q[row.slot] - row.from + 1);
+        before += row.size();
+    }
+    return before;
+}
+
 PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleRow>& rows, float bound,
-                         std::size_t keptMost, const KernelSet& kernels) {
+                         std::size_t keptMost, const KernelSet& kernels, const SpherePruning& proofs) {
     PieceResult result;
+    Quadruple last{};
     auto take = [&](const Quadruple& q, float R, bool degenerate) {
-        ++result.covered;
         if (degenerate || R >= bound) return true;  // a NaN goes on: it may take an empty slot
         result.kept.push_back({R, q});
         result.stopped = R == 0.0f || result.kept.size() >= keptMost;
+        last = q;
         return !result.stopped;
     };
     QuadrupleBatches batches(chain, kernels, take);
-    for (const QuadrupleRow& row : rows)
-        for (int t = row.from; t <= row.to; ++t)
-            if (!batches.add(row.at(t))) return result;
-    batches.flush();
+    const bool prove = proofs.enabled && bound < std::numeric_limits<float>::infinity();
+    std::optional<RowProofs> proven;
+    if (prove) proven.emplace(chain, kernels, proofs, bound);
+    auto run = [&]() {
+        for (std::size_t r = 0; r < rows.size();) {
+            if (const std::size_t end = prove ? proven->runEnd(rows, r) : r; end > r) {
+                if (!proven->decide(rows, r, end,
+                                    [&](const QuadrupleRow& row, int l) { return batches.add(row.at(l)); }))
+                    return false;
+                r = end;
+                continue;
+            }
+            for (int t = rows[r].from; t <= rows[r].to; ++t)
+                if (!batches.add(rows[r].at(t))) return false;
+            ++r;
+        }
+        return batches.flush();
+    };
+    if (run()) {
+        for (const QuadrupleRow& row : rows) result.covered += row.size();
+    } else {
+        result.covered = coveredThrough(rows, last);
+    }
     return result;
 }
 
 void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32_t* listCombinations, int memory,
-                const KernelSet& kernels, int threads, ProgressMeter& meter, const ReplayPieces& sizes) {
+                const KernelSet& kernels, const SpherePruning& proofs, int threads, ProgressMeter& meter,
+                const ReplayPieces& sizes) {
     std::fill_n(list, memory, 0.0f);
     std::fill_n(listCombinations, std::size_t(memory) * 4, 0);
     RowQueue queue(n, x);
@@ -132,7 +226,7 @@ void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32
         std::vector<PieceResult> results(pieces.size());
         runParallel(
             threads, static_cast<int>(pieces.size()),
-            [&](int p) { results[p] = computePiece(chain, pieces[p], bound, sizes.kept, kernels); }, meter);
+            [&](int p) { results[p] = computePiece(chain, pieces[p], bound, sizes.kept, kernels, proofs); }, meter);
         for (std::size_t p = 0; p < pieces.size(); ++p) {
             for (const Kept& k : results[p].kept)
                 analysis::memoryInsert<4>(list, listCombinations, memory, k.R, k.q.data());
@@ -157,10 +251,11 @@ void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::ui
     if (work == 0) return;
     meter.expect(work);
     const PaddedColumns columns(atoms);
+    const SpherePruning proofs = planOneThreshold(columns.view(), n, kernels.lanes);
     for (int a = 1; a <= n; ++a)
         if (replay[a - 1])
             replayAtom(columns.view(), n, a, &radii[std::size_t(a - 1) * memory],
-                       &combinations[std::size_t(a - 1) * memory * 4], memory, kernels, threads, meter, pieces);
+                       &combinations[std::size_t(a - 1) * memory * 4], memory, kernels, proofs, threads, meter, pieces);
 }
 
 }  // namespace varnholt::engine

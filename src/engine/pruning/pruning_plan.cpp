@@ -87,6 +87,23 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
         }
 }
 
+// What the rows kernel reads besides the ceilings (which must be set): the
+// least ceiling from each position on, the balls, the run table.
+void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize) {
+    p.leastCeilingFrom.assign(n + 1, std::numeric_limits<float>::infinity());
+    for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
+    p.blockSize = blockSize;
+    p.atoms = n;
+    for (int first = 1; first <= n; first += blockSize) addBall(p, chain, first, std::min(blockSize, n - first + 1));
+    p.ballCount = static_cast<int>(p.blockX.size());
+    // Whole vectors of balls are read past the last one: copies of it.
+    for (int t = 0; t < MAXLANES; ++t) {
+        p.blockX.push_back(p.blockX.back()), p.blockY.push_back(p.blockY.back()), p.blockZ.push_back(p.blockZ.back());
+        p.blockRadius.push_back(p.blockRadius.back()), p.blockCeiling.push_back(p.blockCeiling.back());
+    }
+    addRunDistances(p, chain, n);
+}
+
 // Per atom x (position x at x - 1), just above the memory-th smallest radius
 // among the combinations of x with WIDTH - 1 atoms within CEILINGWINDOW
 // positions of it: x's final memory list holds only radii below that
@@ -155,24 +172,22 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.enabled = true;
     p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
-    const float inf = std::numeric_limits<float>::infinity();
     p.ceilingAbove = localCeilings<4>(atoms, memory, [&](const int (&q)[4]) {
         const analysis::SphereRadius s = analysis::sphereRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords,
                                                                 atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
         return s.degenerate ? 0.0f : s.R;
     });
-    p.leastCeilingFrom.assign(n + 1, inf);
-    for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
-    p.blockSize = blockSize;
-    p.atoms = n;
-    for (int first = 1; first <= n; first += blockSize) addBall(p, chain, first, std::min(blockSize, n - first + 1));
-    p.ballCount = static_cast<int>(p.blockX.size());
-    // Whole vectors of balls are read past the last one: copies of it.
-    for (int t = 0; t < MAXLANES; ++t) {
-        p.blockX.push_back(p.blockX.back()), p.blockY.push_back(p.blockY.back()), p.blockZ.push_back(p.blockZ.back());
-        p.blockRadius.push_back(p.blockRadius.back()), p.blockCeiling.push_back(p.blockCeiling.back());
-    }
-    addRunDistances(p, chain, n);
+    addBalls(p, chain, n, blockSize);
+    return p;
+}
+
+SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize) {
+    SpherePruning p;
+    p.chain = chainLimits(chain, atoms);
+    if (atoms < 4 || atoms > MOSTFORPRUNING || !p.chain.certifiable) return p;
+    p.enabled = true;
+    p.ceilingAbove.assign(atoms + MAXLANES, 0.0f);
+    addBalls(p, chain, atoms, blockSize);
     return p;
 }
 

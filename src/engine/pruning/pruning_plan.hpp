@@ -66,4 +66,9 @@ std::size_t runTableEntries(int atoms, int blockSize);
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize);
 
+// The balls and limits of the rows kernel for quadruples that all have one
+// threshold, the rules' lastBinFrom: every ceiling 0. Enabled only where the
+// chain can be certified and the kernel can key its atoms.
+SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize);
+
 }  // namespace varnholt::engine

@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Certificates, RootBounds, ::testing::ValuesIn(varnholt:
 // of at least its threshold (the last bin's start and the ceilings of its
 // four atoms). Checked against the full computation of every quadruple of small
 // chains that are compact, far from the origin, flattened, helical, or hold
-// repeated atoms, at thresholds from small (most is proven) to large.
+// repeated atoms, at thresholds from small (most is proven) to large; and
+// for rows of one quadruple each, a last atom fixed and the third varying.
 class RowProofs : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
@@ -244,7 +245,7 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
     shapes.emplace_back("tilted plane far out", tilted);
 
     const float inf = std::numeric_limits<float>::infinity();
-    std::int64_t skippedAll = 0, byBalls = 0;
+    std::int64_t skippedAll = 0, byBalls = 0, skippedOneEach = 0;
     for (const auto& [name, pts] : shapes) {
         const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(pts).atoms;
         const PaddedColumns columns(atoms);
@@ -283,6 +284,15 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                     auto rowCeiling = [&](int k) {
                         return std::max({p.ceilingAbove[i - 1], p.ceilingAbove[j - 1], p.ceilingAbove[k - 1]});
                     };
+                    auto checkSkipped = [&](int k, int l) {
+                        const SphereRadius& s = full[rowStart[k - j - 1] + (l - k - 1)];
+                        const auto where = [&] {
+                            return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
+                                   std::to_string(j) + " " + std::to_string(k) + " " + std::to_string(l);
+                        };
+                        ASSERT_FALSE(s.degenerate) << where();
+                        ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling(k), p.ceilingAbove[l - 1]})) << where();
+                    };
                     // Every run of rows with finite ceilings in one call, as the sweep has them.
                     for (int k = j + 1; k < n;) {
                         if (std::isinf(rowCeiling(k))) {
@@ -291,7 +301,7 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         }
                         int end = k;
                         while (end < n && !std::isinf(rowCeiling(end))) ++end;
-                        const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n,
+                        const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false,
                                                                              rules, rest.data(), rows.data(), byBalls);
                         std::int64_t counted = 0;
                         for (int row = k; row < end; ++row) {
@@ -301,27 +311,44 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                             ASSERT_TRUE(left.count == 0 || (*restBegin > row && restEnd[-1] <= n));
                             for (int l = row + 1; l <= n; ++l) {
                                 if (std::binary_search(restBegin, restEnd, l)) continue;
-                                const SphereRadius& s = full[rowStart[row - j - 1] + (l - row - 1)];
-                                const auto where = [&] {
-                                    return name + " " + std::to_string(lastBinFrom) + ": " + std::to_string(i) + " " +
-                                           std::to_string(j) + " " + std::to_string(row) + " " + std::to_string(l);
-                                };
                                 ++counted;
-                                ASSERT_FALSE(s.degenerate) << where();
-                                ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling(row), p.ceilingAbove[l - 1]}))
-                                    << where();
+                                ASSERT_NO_FATAL_FAILURE(checkSkipped(row, l));
                             }
                         }
                         ASSERT_EQ(skipped, counted);
                         skippedAll += skipped;
                         k = end;
                     }
+                    // Rows of one quadruple each, (i, j, k, x), over k.
+                    for (int x = j + 2; x <= n; ++x)
+                        for (int k = j + 1; k < x;) {
+                            if (std::isinf(rowCeiling(k))) {
+                                ++k;
+                                continue;
+                            }
+                            int end = k;
+                            while (end < x && !std::isinf(rowCeiling(end))) ++end;
+                            std::int64_t unused = 0, counted = 0;
+                            const std::int64_t skipped = kernels.sphereSkipRows(
+                                columns.view(), i, j, k, end - 1, x, true, rules, rest.data(), rows.data(), unused);
+                            for (int row = k; row < end; ++row) {
+                                const RowRest& left = rows[row - k];
+                                ASSERT_TRUE(left.count == 0 || (left.count == 1 && rest[left.from] == x));
+                                if (left.count == 1) continue;
+                                ++counted;
+                                ASSERT_NO_FATAL_FAILURE(checkSkipped(row, x));
+                            }
+                            ASSERT_EQ(skipped, counted);
+                            skippedOneEach += skipped;
+                            k = end;
+                        }
                 }
         }
     }
     // Both routes must have been taken: whole balls and single lanes.
     EXPECT_GT(byBalls, 0);
     EXPECT_GT(skippedAll, 4 * byBalls / 3);
+    EXPECT_GT(skippedOneEach, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, RowProofs, ::testing::ValuesIn(varnholt::kernelSets()));

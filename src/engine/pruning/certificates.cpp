@@ -902,11 +902,12 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
 }
 
 std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
-                            const SkipRules& rules, std::int32_t* rest, RowRest* rows, std::int64_t& groupSkipped) {
+                            bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
+                            std::int64_t& groupSkipped) {
     const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
     const Vector3 A = point(i), B = point(j);
     std::int64_t skipped = 0;
-    for (int k = firstRow, from = 0; k <= lastRow; from += last - k, ++k) rows[k - firstRow] = {from, 0};
+    for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k) rows[k - firstRow] = {from, 0};
 
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little
@@ -983,7 +984,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
     BallsOfPair& pair = *rules.ofPair;
-    if (pair.A != A || pair.B != B) fillBallsOfPair(A, B, dAB, chain, balls, pair);
+    if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(A, B, dAB, chain, balls, pair);
 
     // The balls' needs are formed once for the rows of one run of third
     // atoms (runs lie within a batch, so these rows' groups of balls are
@@ -1003,6 +1004,11 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const RowConstants rc(rowBlock, k - blockFirst);
         const float rowFloorValue = rowFloor(rules, i, j, k);
         slots.set(row % ROWSLOTS, C, rc, rowFloorValue);
+        if (lastOnly) {
+            tight.append(1u, keysOf(VI{} + row, VI{} + last), {});
+            if (tight.count >= L) proveTight();
+            continue;
+        }
         if (k > togetherUntil) {
             const int run = k / THIRDRUN;
             togetherUntil = std::min(lastRow, (run + 1) * THIRDRUN - 1);

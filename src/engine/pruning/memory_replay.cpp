@@ -101,8 +101,9 @@ private:
 
 // The rows kernel with the round's bound as every quadruple's threshold: a
 // quadruple it skips is not degenerate and computes to a radius at or above
-// the bound, which changes nothing in the round. It takes only rows whose
-// last atom varies, several of one pair at once.
+// the bound, which changes nothing in the round. Rows whose last atom varies
+// go to it several of one pair at once; rows whose third atom varies (the
+// atom is the last) one quadruple per row of the kernel.
 class RowProofs {
 public:
     RowProofs(const ChainColumns& chain, const KernelSet& kernels, const SpherePruning& plan, float bound)
@@ -112,13 +113,12 @@ public:
 
     // The rows rows[first] on that the kernel decides in one call: of one
     // pair, consecutive third atoms, one last atom, and each but the first
-    // starting right after its third atom. None (first itself) where the
-    // row's last atom does not vary.
+    // starting right after its third atom; or the one row whose third atom
+    // varies.
     std::size_t runEnd(const std::vector<QuadrupleRow>& rows, std::size_t first) const {
         const QuadrupleRow& r = rows[first];
-        if (r.slot != 3) return first;
         std::size_t end = first + 1;
-        for (; end < rows.size(); ++end) {
+        for (; r.slot == 3 && end < rows.size(); ++end) {
             const QuadrupleRow& next = rows[end];
             if (next.slot != 3 || next.fixed[0] != r.fixed[0] || next.fixed[1] != r.fixed[1] ||
                 next.fixed[2] != rows[end - 1].fixed[2] + 1 || next.to != r.to || next.from != next.fixed[2] + 1)
@@ -126,18 +126,27 @@ public:
         }
         return end;
     }
-    // Calls left(row, l) in order for the quadruples of rows[first, end)
-    // not skipped; stops where it returns false, and returns false then.
+    // Calls left(row, t) in order for the quadruples row.at(t) of
+    // rows[first, end) not skipped; stops where it returns false, and
+    // returns false then.
     template <class Left>
     bool decide(const std::vector<QuadrupleRow>& rows, std::size_t first, std::size_t end, Left left) {
         const QuadrupleRow& r = rows[first];
-        const int i = r.fixed[0], j = r.fixed[1], firstRow = r.fixed[2], lastRow = rows[end - 1].fixed[2];
+        const int i = r.fixed[0], j = r.fixed[1];
+        std::int64_t byGroups = 0;
+        if (r.slot == 2) {  // the kernel's rows k = from .. to, each holding (i, j, k, x) alone
+            reserve(std::size_t(r.size()), std::size_t(r.size()));
+            kernels_.sphereSkipRows(chain_, i, j, r.from, r.to, r.fixed[3], true, rules_, rest_.data(),
+                                    restRows_.data(), byGroups);
+            for (int k = r.from; k <= r.to; ++k)
+                if (restRows_[k - r.from].count > 0 && !left(r, k)) return false;
+            return true;
+        }
+        const int firstRow = r.fixed[2], lastRow = rows[end - 1].fixed[2];
         std::size_t room = 0;
         for (int k = firstRow; k <= lastRow; ++k) room += std::size_t(r.to - k);
-        if (rest_.size() < room) rest_.resize(room);
-        if (restRows_.size() < end - first) restRows_.resize(end - first);
-        std::int64_t byGroups = 0;
-        kernels_.sphereSkipRows(chain_, i, j, firstRow, lastRow, r.to, rules_, rest_.data(), restRows_.data(),
+        reserve(room, end - first);
+        kernels_.sphereSkipRows(chain_, i, j, firstRow, lastRow, r.to, false, rules_, rest_.data(), restRows_.data(),
                                 byGroups);
         for (std::size_t row = first; row < end; ++row) {
             const RowRest& kept = restRows_[row - first];
@@ -148,6 +157,10 @@ public:
     }
 
 private:
+    void reserve(std::size_t rest, std::size_t rows) {
+        if (rest_.size() < rest) rest_.resize(rest);
+        if (restRows_.size() < rows) restRows_.resize(rows);
+    }
     const ChainColumns chain_;
     const KernelSet& kernels_;
     BallsOfPair pair_;
@@ -186,9 +199,10 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     if (prove) proven.emplace(chain, kernels, proofs, bound);
     auto run = [&]() {
         for (std::size_t r = 0; r < rows.size();) {
-            if (const std::size_t end = prove ? proven->runEnd(rows, r) : r; end > r) {
+            if (prove) {
+                const std::size_t end = proven->runEnd(rows, r);
                 if (!proven->decide(rows, r, end,
-                                    [&](const QuadrupleRow& row, int l) { return batches.add(row.at(l)); }))
+                                    [&](const QuadrupleRow& row, int t) { return batches.add(row.at(t)); }))
                     return false;
                 r = end;
                 continue;

@@ -119,7 +119,7 @@ void memoryReplay(benchmark::State& state) {
     engine::ProgressMeter meter({});
     std::int64_t quadruples = 0;
     for (auto _ : state) {
-        engine::replayMemoryLists(c.atoms, replay, radii, combinations, memory, kernels, 1, meter);
+        engine::replayMemoryLists(c.atoms, replay, radii, combinations, memory, kernels, true, 1, meter);
         quadruples += engine::countThroughAfter(n, atom, {0, 0, 0, 0});
     }
     state.counters["ns/quadruple"] =

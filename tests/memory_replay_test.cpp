@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adversarial_chains.hpp"
@@ -67,11 +68,12 @@ TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
             if (a <= n) replay[a - 1] = 1;
         const KernelSet& kernels = kernelSet("");               // the sets' radii agree bit for bit, tested elsewhere
         for (const ReplayPieces& pieces : sizes)
-            for (int threads : {1, 3}) {
+            for (const auto& [threads, skipProven] : {std::pair{1, true}, {3, true}, {3, false}}) {
                 std::vector<float> radii(expected.size(), -1.0f);
                 std::vector<std::int32_t> combinations(expectedCombinations.size(), -1);
                 ProgressMeter meter({});
-                replayMemoryLists(atoms, replay, radii, combinations, memory, kernels, threads, meter, pieces);
+                replayMemoryLists(atoms, replay, radii, combinations, memory, kernels, skipProven, threads, meter,
+                                  pieces);
                 for (int a = 1; a <= n; ++a) {
                     if (!replay[a - 1]) continue;
                     const std::size_t at = std::size_t(a - 1) * memory;
@@ -80,8 +82,8 @@ TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
                     const std::vector<std::int32_t> gotQ(combinations.begin() + at * 4,
                                                          combinations.begin() + (at + memory) * 4),
                         wantQ(expectedCombinations.begin() + at * 4, expectedCombinations.begin() + (at + memory) * 4);
-                    ASSERT_EQ(got, want) << name << " atom " << a << " "
-                                         << " piece " << pieces.size << " threads " << threads;
+                    ASSERT_EQ(got, want) << name << " atom " << a << " piece " << pieces.size << " threads " << threads
+                                         << (skipProven ? " skipping" : "");
                     ASSERT_EQ(gotQ, wantQ) << name << " atom " << a;
                 }
             }

@@ -279,7 +279,7 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
         return false;
     merged.handOver(rec.memoryRadii, rec.memoryCombinations, out);
     replayMemoryLists(atoms, merged.replayMemory, rec.memoryRadii, rec.memoryCombinations, rec.memory,
-                      settings.kernelSet(), settings.threads, meter);
+                      settings.kernelSet(), pruning.enabled, settings.threads, meter);
     rec.nonlocalMin = std::move(merged.nonlocal.value);
     rec.nonlocalCombination = std::move(merged.nonlocal.combo);
     out.skipped = merged.pruned;

@@ -257,7 +257,8 @@ void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32
 
 void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::uint8_t>& replay,
                        std::vector<float>& radii, std::vector<std::int32_t>& combinations, int memory,
-                       const KernelSet& kernels, int threads, ProgressMeter& meter, const ReplayPieces& pieces) {
+                       const KernelSet& kernels, bool skipProven, int threads, ProgressMeter& meter,
+                       const ReplayPieces& pieces) {
     const int n = static_cast<int>(atoms.size());
     std::int64_t work = 0;
     for (int a = 1; a <= n; ++a)
@@ -265,7 +266,7 @@ void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::ui
     if (work == 0) return;
     meter.expect(work);
     const PaddedColumns columns(atoms);
-    const SpherePruning proofs = planOneThreshold(columns.view(), n, kernels.lanes);
+    const SpherePruning proofs = skipProven ? planOneThreshold(columns.view(), n, kernels.lanes) : SpherePruning{};
     for (int a = 1; a <= n; ++a)
         if (replay[a - 1])
             replayAtom(columns.view(), n, a, &radii[std::size_t(a - 1) * memory],

@@ -20,12 +20,12 @@ struct ReplayPieces {
 
 // The memory lists of the atoms marked in `replay` (see
 // SpherePiece::replayMemory), each computed again from all the quadruples
-// through its atom in sweep order, with the plain rules (skipping those the
-// rows kernel proves to change nothing). Lists of `memory` radii per atom,
-// as the records hold them.
+// through its atom in sweep order, with the plain rules; with `skipProven`,
+// skipping those the rows kernel proves to change nothing. Lists of
+// `memory` radii per atom, as the records hold them.
 void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::uint8_t>& replay,
                        std::vector<float>& radii, std::vector<std::int32_t>& combinations, int memory,
-                       const KernelSet& kernels, int threads, ProgressMeter& meter,
+                       const KernelSet& kernels, bool skipProven, int threads, ProgressMeter& meter,
                        const ReplayPieces& pieces = ReplayPieces{});
 
 }  // namespace varnholt::engine

@@ -50,10 +50,11 @@ void plainLists(const std::vector<varnholt::Atom>& atoms, int memory, std::vecto
 
 // Pieces far smaller than the chain's quadruples, so that rounds stop at the
 // zero radius, at the cap on kept radii, and while a list is still open, and
-// pieces computed after a stopped one are thrown away.
+// pieces computed after a stopped one are thrown away; and a pair's rows
+// split between calls of the rows kernel.
 TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
     const ReplayPieces sizes[] = {{},
-                                  {.size = 61, .whileOpen = 3, .kept = 2},
+                                  {.size = 61, .whileOpen = 3, .kept = 2, .room = 50},
                                   {.size = 50, .perThread = 1, .whileOpen = 1, .kept = 1000},
                                   {.size = 333, .perThread = 2, .whileOpen = 40, .kept = 9}};
     for (const std::string name : {"a zero radius", "lattice walk", "straight, flat and repeated"}) {

@@ -113,15 +113,16 @@ public:
 
     // The rows rows[first] on that the kernel decides in one call: of one
     // pair, consecutive third atoms, one last atom, and each but the first
-    // starting right after its third atom; or the one row whose third atom
-    // varies.
-    std::size_t runEnd(const std::vector<QuadrupleRow>& rows, std::size_t first) const {
+    // starting right after its third atom, leaving at most `most` last atoms
+    // (unless one row has more); or the one row whose third atom varies.
+    std::size_t runEnd(const std::vector<QuadrupleRow>& rows, std::size_t first, std::int64_t most) const {
         const QuadrupleRow& r = rows[first];
         std::size_t end = first + 1;
-        for (; r.slot == 3 && end < rows.size(); ++end) {
+        for (std::int64_t room = r.to - r.fixed[2]; r.slot == 3 && end < rows.size(); ++end) {
             const QuadrupleRow& next = rows[end];
             if (next.slot != 3 || next.fixed[0] != r.fixed[0] || next.fixed[1] != r.fixed[1] ||
-                next.fixed[2] != rows[end - 1].fixed[2] + 1 || next.to != r.to || next.from != next.fixed[2] + 1)
+                next.fixed[2] != rows[end - 1].fixed[2] + 1 || next.to != r.to || next.from != next.fixed[2] + 1 ||
+                (room += next.size()) > most)
                 break;
         }
         return end;
@@ -183,13 +184,13 @@ std::int64_t coveredThrough(const std::vector<QuadrupleRow>& rows, const Quadrup
 }
 
 PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleRow>& rows, float bound,
-                         std::size_t keptMost, const KernelSet& kernels, const SpherePruning& proofs) {
+                         const ReplayPieces& sizes, const KernelSet& kernels, const SpherePruning& proofs) {
     PieceResult result;
     Quadruple last{};
     auto take = [&](const Quadruple& q, float R, bool degenerate) {
         if (degenerate || R >= bound) return true;  // a NaN goes on: it may take an empty slot
         result.kept.push_back({R, q});
-        result.stopped = R == 0.0f || result.kept.size() >= keptMost;
+        result.stopped = R == 0.0f || result.kept.size() >= sizes.kept;
         last = q;
         return !result.stopped;
     };
@@ -200,7 +201,7 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     auto run = [&]() {
         for (std::size_t r = 0; r < rows.size();) {
             if (prove) {
-                const std::size_t end = proven->runEnd(rows, r);
+                const std::size_t end = proven->runEnd(rows, r, sizes.room);
                 if (!proven->decide(rows, r, end,
                                     [&](const QuadrupleRow& row, int t) { return batches.add(row.at(t)); }))
                     return false;
@@ -240,7 +241,7 @@ void replayAtom(const ChainColumns& chain, int n, int x, float* list, std::int32
         std::vector<PieceResult> results(pieces.size());
         runParallel(
             threads, static_cast<int>(pieces.size()),
-            [&](int p) { results[p] = computePiece(chain, pieces[p], bound, sizes.kept, kernels, proofs); }, meter);
+            [&](int p) { results[p] = computePiece(chain, pieces[p], bound, sizes, kernels, proofs); }, meter);
         for (std::size_t p = 0; p < pieces.size(); ++p) {
             for (const Kept& k : results[p].kept)
                 analysis::memoryInsert<4>(list, listCombinations, memory, k.R, k.q.data());

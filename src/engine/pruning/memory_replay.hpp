@@ -16,6 +16,7 @@ struct ReplayPieces {
     int perThread = 4;                          // pieces per thread in a round (the threads take them as they come)
     std::int64_t whileOpen = 4096;              // one piece of this size while the list has an empty slot
     std::size_t kept = std::size_t(1) << 13;    // radii a piece hands back at most before it stops
+    std::int64_t room = std::int64_t(1) << 16;  // last atoms one call of the rows kernel leaves at most
 };
 
 // The memory lists of the atoms marked in `replay` (see

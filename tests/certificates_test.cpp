@@ -293,14 +293,21 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         ASSERT_FALSE(s.degenerate) << where();
                         ASSERT_GE(s.R, std::max({p.lastBinFrom, rowCeiling(k), p.ceilingAbove[l - 1]})) << where();
                     };
-                    // Every run of rows with finite ceilings in one call, as the sweep has them.
-                    for (int k = j + 1; k < n;) {
-                        if (std::isinf(rowCeiling(k))) {
-                            ++k;
-                            continue;
+                    // Every run of rows k < stop with finite ceilings in one
+                    // call, as the sweep has them: check(k, end).
+                    auto eachRun = [&](int stop, auto check) {
+                        for (int k = j + 1; k < stop;) {
+                            if (std::isinf(rowCeiling(k))) {
+                                ++k;
+                                continue;
+                            }
+                            int end = k;
+                            while (end < stop && !std::isinf(rowCeiling(end))) ++end;
+                            check(k, end);
+                            k = end;
                         }
-                        int end = k;
-                        while (end < n && !std::isinf(rowCeiling(end))) ++end;
+                    };
+                    eachRun(n, [&](int k, int end) {
                         const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false,
                                                                              rules, rest.data(), rows.data(), byBalls);
                         std::int64_t counted = 0;
@@ -317,17 +324,10 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         }
                         ASSERT_EQ(skipped, counted);
                         skippedAll += skipped;
-                        k = end;
-                    }
+                    });
                     // Rows of one quadruple each, (i, j, k, x), over k.
                     for (int x = j + 2; x <= n; ++x)
-                        for (int k = j + 1; k < x;) {
-                            if (std::isinf(rowCeiling(k))) {
-                                ++k;
-                                continue;
-                            }
-                            int end = k;
-                            while (end < x && !std::isinf(rowCeiling(end))) ++end;
+                        eachRun(x, [&](int k, int end) {
                             std::int64_t unused = 0, counted = 0;
                             const std::int64_t skipped = kernels.sphereSkipRows(
                                 columns.view(), i, j, k, end - 1, x, true, rules, rest.data(), rows.data(), unused);
@@ -340,8 +340,7 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                             }
                             ASSERT_EQ(skipped, counted);
                             skippedOneEach += skipped;
-                            k = end;
-                        }
+                        });
                 }
         }
     }

@@ -78,7 +78,8 @@ void skipRows(benchmark::State& state, const char* set) {
     std::int64_t quadruples = 0, grouped = 0;
     for (auto _ : state)
         for (const auto& [i, j, first, lastRow] : c.runs) {
-            kernels.sphereSkipRows(c.columns.view(), i, j, first, lastRow, n, false, rules, rest.data(), rows.data(), grouped);
+            kernels.sphereSkipRows(c.columns.view(), i, j, first, lastRow, n, false, rules, rest.data(), rows.data(),
+                                   grouped);
             for (int k = first; k <= lastRow; ++k) quadruples += n - k;
         }
     state.counters["ns/quadruple"] =

@@ -243,8 +243,9 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                             room += n - end++;
                         // Skipped: proven non-degenerate with a radius in the last
                         // bin and above the ceilings of its four atoms.
-                        const std::int64_t skipped = kernels.sphereSkipRows(
-                            columns.view(), i, j, k, end - 1, n, false, rules, rest.data(), rowRest.data(), groupSkipped);
+                        const std::int64_t skipped =
+                            kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false, rules, rest.data(),
+                                                   rowRest.data(), groupSkipped);
                         piece.tally.counts[199] += skipped;
                         piece.pruned += skipped;
                         for (const int first = k; k < end; ++k) {

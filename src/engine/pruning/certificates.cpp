@@ -907,7 +907,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
     const Vector3 A = point(i), B = point(j);
     std::int64_t skipped = 0;
-    for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k) rows[k - firstRow] = {from, 0};
+    for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k)
+        rows[k - firstRow] = {from, 0};
 
     // The quadruples the ball's bound leaves, in order, for the tight
     // certificate, a whole batch at a time (the quick one proves little

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
-#include <optional>
 #include <span>
 
 #include "analysis/memory_list.hpp"
@@ -196,13 +195,12 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     };
     QuadrupleBatches batches(chain, kernels, take);
     const bool prove = proofs.enabled && bound < std::numeric_limits<float>::infinity();
-    std::optional<RowProofs> proven;
-    if (prove) proven.emplace(chain, kernels, proofs, bound);
+    RowProofs proven(chain, kernels, proofs, bound);  // used only where it may prove
     auto run = [&]() {
         for (std::size_t r = 0; r < rows.size();) {
             if (prove) {
-                const std::size_t end = proven->runEnd(rows, r, sizes.room);
-                if (!proven->decide(rows, r, end,
+                const std::size_t end = proven.runEnd(rows, r, sizes.room);
+                if (!proven.decide(rows, r, end,
                                     [&](const QuadrupleRow& row, int t) { return batches.add(row.at(t)); }))
                     return false;
                 r = end;

@@ -87,11 +87,9 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
         }
 }
 
-// What the rows kernel reads besides the ceilings (which must be set): the
-// least ceiling from each position on, the balls, the run table.
+// The balls around blocks of `blockSize` atoms (their ceilings from the
+// plan's, which must be set) and the table of runs and blocks.
 void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize) {
-    p.leastCeilingFrom.assign(n + 1, std::numeric_limits<float>::infinity());
-    for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     p.blockSize = blockSize;
     p.atoms = n;
     for (int first = 1; first <= n; first += blockSize) addBall(p, chain, first, std::min(blockSize, n - first + 1));
@@ -177,6 +175,8 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
                                                                 atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
         return s.degenerate ? 0.0f : s.R;
     });
+    p.leastCeilingFrom.assign(n + 1, std::numeric_limits<float>::infinity());
+    for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     addBalls(p, chain, n, blockSize);
     return p;
 }

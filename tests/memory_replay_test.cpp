@@ -67,7 +67,7 @@ TEST(MemoryReplay, PiecesOnThreadsGiveThePlainLists) {
         std::vector<std::uint8_t> replay(n, 0);
         for (int a : {1, 6, 17, 28, 39, n})  // the zero radius is at 6, 17, 28, 39
             if (a <= n) replay[a - 1] = 1;
-        const KernelSet& kernels = kernelSet("");               // the sets' radii agree bit for bit, tested elsewhere
+        const KernelSet& kernels = kernelSet("");  // the sets' radii agree bit for bit, tested elsewhere
         for (const ReplayPieces& pieces : sizes)
             for (const auto& [threads, skipProven] : {std::pair{1, true}, {3, true}, {3, false}}) {
                 std::vector<float> radii(expected.size(), -1.0f);

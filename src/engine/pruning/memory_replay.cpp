@@ -110,32 +110,38 @@ public:
           kernels_(kernels),
           rules_{bound, plan.ceilingAbove.data(), plan.chain, plan.blocks(), &pair_} {}
 
-    // The rows rows[first] on that the kernel decides in one call: of one
-    // pair, consecutive third atoms, one last atom, and each but the first
-    // starting right after its third atom, leaving at most `most` last atoms
-    // (unless one row has more); or the one row whose third atom varies.
-    std::size_t runEnd(const std::vector<QuadrupleRow>& rows, std::size_t first, std::int64_t most) const {
+    // The rows rows[first, end) that the kernel decides in one call, and the
+    // last atoms it may leave there (`room`): of one pair,
+    // consecutive third atoms, one last atom, and each but the first
+    // starting right after its third atom, leaving at most `most` (unless
+    // one row has more); or the one row whose third atom varies.
+    struct Run {
+        std::size_t first, end;
+        std::int64_t room;
+    };
+    Run runFrom(const std::vector<QuadrupleRow>& rows, std::size_t first, std::int64_t most) const {
         const QuadrupleRow& r = rows[first];
-        std::size_t end = first + 1;
-        for (std::int64_t room = r.to - r.fixed[2]; r.slot == 3 && end < rows.size(); ++end) {
-            const QuadrupleRow& next = rows[end];
+        Run run{first, first + 1, r.slot == 3 ? r.to - r.fixed[2] : r.size()};
+        for (; r.slot == 3 && run.end < rows.size(); ++run.end) {
+            const QuadrupleRow& next = rows[run.end];
             if (next.slot != 3 || next.fixed[0] != r.fixed[0] || next.fixed[1] != r.fixed[1] ||
-                next.fixed[2] != rows[end - 1].fixed[2] + 1 || next.to != r.to || next.from != next.fixed[2] + 1 ||
-                (room += next.size()) > most)
+                next.fixed[2] != rows[run.end - 1].fixed[2] + 1 || next.to != r.to ||
+                next.from != next.fixed[2] + 1 || run.room + next.size() > most)
                 break;
+            run.room += next.size();
         }
-        return end;
+        return run;
     }
-    // Calls left(row, t) in order for the quadruples row.at(t) of
-    // rows[first, end) not skipped; stops where it returns false, and
-    // returns false then.
+    // Calls left(row, t) in order for the quadruples row.at(t) of the run's
+    // rows not skipped; stops where it returns false, and returns false then.
     template <class Left>
-    bool decide(const std::vector<QuadrupleRow>& rows, std::size_t first, std::size_t end, Left left) {
+    bool decide(const std::vector<QuadrupleRow>& rows, const Run& run, Left left) {
+        const std::size_t first = run.first, end = run.end;
         const QuadrupleRow& r = rows[first];
         const int i = r.fixed[0], j = r.fixed[1];
         std::int64_t byGroups = 0;
         if (r.slot == 2) {  // the kernel's rows k = from .. to, each holding (i, j, k, x) alone
-            reserve(std::size_t(r.size()), std::size_t(r.size()));
+            reserve(std::size_t(run.room), std::size_t(r.size()));
             kernels_.sphereSkipRows(chain_, i, j, r.from, r.to, r.fixed[3], true, rules_, rest_.data(),
                                     restRows_.data(), byGroups);
             for (int k = r.from; k <= r.to; ++k)
@@ -143,9 +149,7 @@ public:
             return true;
         }
         const int firstRow = r.fixed[2], lastRow = rows[end - 1].fixed[2];
-        std::size_t room = 0;
-        for (int k = firstRow; k <= lastRow; ++k) room += std::size_t(r.to - k);
-        reserve(room, end - first);
+        reserve(std::size_t(run.room), end - first);
         kernels_.sphereSkipRows(chain_, i, j, firstRow, lastRow, r.to, false, rules_, rest_.data(), restRows_.data(),
                                 byGroups);
         for (std::size_t row = first; row < end; ++row) {
@@ -199,11 +203,10 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     auto run = [&]() {
         for (std::size_t r = 0; r < rows.size();) {
             if (prove) {
-                const std::size_t end = proven.runEnd(rows, r, sizes.room);
-                if (!proven.decide(rows, r, end,
-                                    [&](const QuadrupleRow& row, int t) { return batches.add(row.at(t)); }))
+                const RowProofs::Run run = proven.runFrom(rows, r, sizes.room);
+                if (!proven.decide(rows, run, [&](const QuadrupleRow& row, int t) { return batches.add(row.at(t)); }))
                     return false;
-                r = end;
+                r = run.end;
                 continue;
             }
             for (int t = rows[r].from; t <= rows[r].to; ++t)

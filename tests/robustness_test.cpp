@@ -20,8 +20,11 @@ namespace {
 // Every file below the folder, hidden ones too.
 std::vector<std::string> filesBelow(const fs::path& root) {
     std::vector<std::string> names;
+    // Lexically, and without throwing: a running program may rename a file
+    // between the listing and a look at it.
+    std::error_code gone;
     for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) names.push_back(fs::relative(e.path(), root).string());
+        if (e.is_regular_file(gone)) names.push_back(e.path().lexically_relative(root).string());
     std::sort(names.begin(), names.end());
     return names;
 }

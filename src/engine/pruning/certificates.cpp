@@ -369,8 +369,7 @@ struct DistanceRange {
 void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
                      const BlockBalls& balls, BallsOfPair& pair) {
     const std::size_t size = std::size_t(balls.count + MAXLANES);
-    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB, &pair.needDot,
-                    &pair.needSix})
+    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
         if (v->size() < size) v->resize(size);
     pair.A = A, pair.B = B;
     for (int first = 0; first < balls.count; first += L) {
@@ -987,90 +986,113 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     BallsOfPair& pair = *rules.ofPair;
     if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(A, B, dAB, chain, balls, pair);
 
-    // The balls' needs are formed once for the rows of one run of third
-    // atoms (runs lie within a batch, so these rows' groups of balls are
-    // the same), from bounds that hold for each of them; each row still
-    // tests its balls' volumes and its lanes' dot products itself.
-    RowsTogether together;
-    int togetherUntil = firstRow - 1, formedUntil = 0;  // the rows together, the balls whose needs are formed
-    const float *runLow = nullptr, *runHigh = nullptr;   // their run's distances to the blocks
-    float togetherFloor = 0.0f;
-    for (int k = firstRow; k <= lastRow; ++k) {
-        const int row = k - firstRow;
-        // The row's slot is free once no lane of the row that held it waits.
+    // Rows up to `row` (an index in the call) get slots; a slot is free once
+    // no lane of the row that held it waits.
+    auto freeSlotsUpTo = [&](int row) {
         while (tight.count > 0 && tight.rowAt(0) <= row - ROWSLOTS) proveTight();
         if (exact.count > 0 && exact.rowAt(0) <= row - ROWSLOTS) finishExact();
+    };
+    // Row k's constants into `rc` and its slot; returns its floor.
+    auto setRow = [&](int k, RowConstants& rc) {
         if (k % L == 0 && k > firstRow) formBlock(k);
-        const Vector3 C = point(k);
-        const RowConstants rc(rowBlock, k - blockFirst);
-        const float rowFloorValue = rowFloor(rules, i, j, k);
-        slots.set(row % ROWSLOTS, C, rc, rowFloorValue);
-        if (lastOnly) {
-            tight.append(1u, keysOf(VI{} + row, VI{} + last), {});
+        rc = RowConstants(rowBlock, k - blockFirst);
+        const float floor = rowFloor(rules, i, j, k);
+        slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
+        return floor;
+    };
+    if (lastOnly) {
+        for (int k = firstRow; k <= lastRow; ++k) {
+            RowConstants rc;
+            freeSlotsUpTo(k - firstRow);
+            setRow(k, rc);
+            tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
             if (tight.count >= L) proveTight();
-            continue;
         }
-        if (k > togetherUntil) {
-            const int run = k / THIRDRUN;
-            togetherUntil = std::min(lastRow, (run + 1) * THIRDRUN - 1);
-            if (balls.runLow != nullptr) {
-                runLow = balls.runLow + std::size_t(run) * balls.runStride;
-                runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
-            }
-            togetherFloor = rowFloorValue;
-            for (int m = k + 1; m <= togetherUntil; ++m)
-                togetherFloor = std::max(togetherFloor, rowFloor(rules, i, j, m));
-            together = RowsTogether(rowBlock, k - blockFirst, togetherUntil - k + 1, chain, k);
-            formedUntil = 0;
+    }
+
+    // The rows of one run of third atoms go together (runs lie within a
+    // batch, so these rows' groups of balls are the same). The balls' needs
+    // are formed once for them, from bounds that hold for each of them; each
+    // row still tests its balls' volumes and its lanes' dot products itself,
+    // but a ball that any of the rows opens is read once for all of them:
+    // consecutive rows open mostly the same balls.
+    for (int k = firstRow; k <= lastRow && !lastOnly;) {
+        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
+                  rowsInRun = runEnd - k + 1;
+        freeSlotsUpTo(runEnd - firstRow);
+        RowConstants rc[THIRDRUN];
+        float togetherFloor = 0.0f;
+        for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
+        const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
+        if (balls.runLow != nullptr) {
+            runLow = balls.runLow + std::size_t(run) * balls.runStride;
+            runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
         }
-        const VI rowKeys = keysOf(VI{} + row, laneIndex);
+        const RowsTogether together(rowBlock, k - blockFirst, rowsInRun, chain, k);
+        // Lanes each row hands to the tight certificate; the others are proven.
+        int handedOn[THIRDRUN] = {};
         // Batches of last atoms L at a time, one ball each: the whole balls
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
         for (int b = firstBatch; b <= lastBatch; b += L) {
-            VF cx, cy, cz, rho, needDot, needSix;
+            VF cx, cy, cz, rho, ceilings;
             __builtin_memcpy(&cx, balls.x + b, sizeof cx);
             __builtin_memcpy(&cy, balls.y + b, sizeof cy);
             __builtin_memcpy(&cz, balls.z + b, sizeof cz);
             __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
-            if (b >= formedUntil) {
-                VF ceilings;
-                __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-                const LaneBasics ofBalls =
-                    LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh, together.bounds, pair, b,
-                                        cx, cy, cz, rho);
-                needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
-                                       rules.chain, needSix);
-                __builtin_memcpy(pair.needDot.data() + b, &needDot, sizeof needDot);
-                __builtin_memcpy(pair.needSix.data() + b, &needSix, sizeof needSix);
-                formedUntil = b + L;
-            } else {
-                __builtin_memcpy(&needDot, pair.needDot.data() + b, sizeof needDot);
-                __builtin_memcpy(&needSix, pair.needSix.data() + b, sizeof needSix);
-            }
+            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+            const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
+                                                           together.bounds, pair, b, cx, cy, cz, rho);
+            VF needSix;
+            const VF needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
+                                            rules.chain, needSix);
             const int batches = std::min(L, lastBatch - b + 1);
-            const std::uint32_t inGroup = (2u << (batches - 1)) - 1,
-                                whole = bitsOf(ballVolume(A, rc, pair, b, cx, cy, cz, rho) > needSix) & inGroup;
-            // Only the row's first batch starts past its first lane (at
-            // k + 1), only its last one ends before its last (at `last`).
-            const bool firstWhole = (whole & 1u) && b == firstBatch,
-                       lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-            const int wholeLanes = std::popcount(whole) * L - (firstWhole ? k - b * L : 0) -
-                                   (lastWhole ? (lastBatch + 1) * L - last : 0);
-            groupSkipped += wholeLanes;
-            skipped += wholeLanes;
-            for (std::uint32_t open = inGroup & ~whole; open != 0; open &= open - 1) {
-                const int g = std::countr_zero(open), l0 = (b + g) * L + 1;
-                const int from = std::max(l0, k + 1) - l0, to = std::min(l0 + L - 1, last) - l0;  // real lanes
-                const std::uint32_t real = ((2u << to) - 1) & ~((1u << from) - 1);
+            const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
+            std::uint32_t open[THIRDRUN], anyOpen = 0;
+            for (int m = 0; m < rowsInRun; ++m) {
+                const int row = k + m;
+                const std::uint32_t whole = bitsOf(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho) > needSix) & inGroup;
+                // Only the row's first batch starts past its first lane (at
+                // row + 1), only its last one ends before its last (at `last`).
+                const bool firstWhole = (whole & 1u) && b == firstBatch,
+                           lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
+                groupSkipped += std::popcount(whole) * L - (firstWhole ? row - b * L : 0) -
+                                (lastWhole ? (lastBatch + 1) * L - last : 0);
+                open[m] = inGroup & ~whole;
+                anyOpen |= open[m];
+            }
+            // The lanes left of each ball that some row opens, ball by ball
+            // for all rows; then only those of the balls each row opens,
+            // from its first lane on.
+            std::uint32_t left[THIRDRUN][L] = {}, leftAny[THIRDRUN];
+            for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
+                const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
                 const LaneCoordinates P(chain, l0, L);
-                const VF dot = rc.nx * (P.x - A[0]) + rc.ny * (P.y - A[1]) + rc.nz * (P.z - A[2]);
-                const std::uint32_t left = real & ~bitsOf(magnitude(dot) > needDot[g]);
-                skipped += std::popcount(real) - std::popcount(left);
-                tight.append(left, rowKeys + l0, {});
-                if (tight.count >= L) proveTight();
+                const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
+                const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
+                for (int m = 0; m < rowsInRun; ++m) {
+                    const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
+                    left[m][g] = upTo & ~bitsOf(magnitude(dot) > needDot[g]);
+                }
+            }
+            for (int m = 0; m < rowsInRun; ++m) {
+                if (b == firstBatch) left[m][0] &= ~((1u << (k + m - b * L)) - 1);
+                VI lanes;
+                __builtin_memcpy(&lanes, left[m], sizeof lanes);
+                leftAny[m] = bitsOf(lanes != VI{}) & open[m];
+            }
+            for (int m = 0; m < rowsInRun; ++m) {
+                const VI rowKeys = keysOf(VI{} + (k + m - firstRow), laneIndex);
+                for (std::uint32_t some = leftAny[m]; some != 0; some &= some - 1) {
+                    const int g = std::countr_zero(some);
+                    handedOn[m] += std::popcount(left[m][g]);
+                    tight.append(left[m][g], rowKeys + ((b + g) * L + 1), {});
+                    if (tight.count >= L) proveTight();
+                }
             }
         }
+        for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
+        k = runEnd + 1;
     }
     while (tight.count > 0) proveTight();
     finishExact();

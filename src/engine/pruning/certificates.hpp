@@ -135,8 +135,6 @@ struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
-    // Scratch of the rows kernel: what each ball needs in the rows it decides together.
-    std::vector<float> needDot, needSix;
 };
 
 // The skipping in the rows (i, j, ., .) of a sweep.

@@ -95,6 +95,16 @@ template <class Half, class Fused>
 #endif
 }
 
+// Bit t set where a[t] > b[t] (false for a NaN), straight from the compare
+// where the set has mask registers.
+[[gnu::always_inline]] inline std::uint32_t bitsAbove(VF a, VF b) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    return _mm512_cmp_ps_mask(reinterpret_cast<__m512>(a), reinterpret_cast<__m512>(b), _CMP_GT_OQ);
+#else
+    return bitsOf(a > b);
+#endif
+}
+
 struct LaneCoordinates {
     VF x, y, z;
     VF operator[](int m) const { return m == 0 ? x : m == 1 ? y : z; }  // as a Vector3 is read

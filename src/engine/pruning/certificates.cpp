@@ -857,7 +857,7 @@ struct Queue {
 // needs the registers to itself.
 [[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
                                                const LaneCoordinates& P, VF tau, const ExactZBounds& bounds) {
-    return bitsOf(exactZSlack(bounds, tau, zDeterminantsOf(A, B, thirdAtoms(slots, slotsOf(rows)), P)) > VF{});
+    return bitsAbove(exactZSlack(bounds, tau, zDeterminantsOf(A, B, thirdAtoms(slots, slotsOf(rows)), P)), VF{});
 }
 
 }  // namespace
@@ -974,7 +974,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const LaneRows rc(slots, rowIndex, dAB);
         const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
         const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
-        const std::uint32_t taken = (1u << count) - 1, bits = bitsOf(tightSlack(b, t, tau) > VF{}) & taken;
+        const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
         skipped += std::popcount(bits);
         const ExactZBounds e = exactZBounds(b, t);
         exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
@@ -1034,6 +1034,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // Batches of last atoms L at a time, one ball each: the whole balls
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
+        std::uint32_t fromRow[THIRDRUN];  // each row's lanes in the first batch: past the row's third atom
+        for (int m = 0; m < rowsInRun; ++m) fromRow[m] = ~((1u << (k + m - firstBatch * L)) - 1);
         for (int b = firstBatch; b <= lastBatch; b += L) {
             VF cx, cy, cz, rho, ceilings;
             __builtin_memcpy(&cx, balls.x + b, sizeof cx);
@@ -1051,7 +1053,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             std::uint32_t open[THIRDRUN], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 const int row = k + m;
-                const std::uint32_t whole = bitsOf(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho) > needSix) & inGroup;
+                const std::uint32_t whole = bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
                 const bool firstWhole = (whole & 1u) && b == firstBatch,
@@ -1064,26 +1066,24 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             // The lanes left of each ball that some row opens, ball by ball
             // for all rows; then only those of the balls each row opens,
             // from its first lane on.
-            std::uint32_t left[THIRDRUN][L] = {}, leftAny[THIRDRUN];
+            std::uint32_t left[THIRDRUN][L], leftAny[THIRDRUN] = {};
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
+                const bool firstBall = b + g == firstBatch;
                 for (int m = 0; m < rowsInRun; ++m) {
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    left[m][g] = upTo & ~bitsOf(magnitude(dot) > needDot[g]);
+                    const std::uint32_t lanes = upTo & (firstBall ? fromRow[m] : ~0u) &
+                                                ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                    left[m][g] = lanes;
+                    leftAny[m] |= std::uint32_t(lanes != 0) << g;
                 }
             }
             for (int m = 0; m < rowsInRun; ++m) {
-                if (b == firstBatch) left[m][0] &= ~((1u << (k + m - b * L)) - 1);
-                VI lanes;
-                __builtin_memcpy(&lanes, left[m], sizeof lanes);
-                leftAny[m] = bitsOf(lanes != VI{}) & open[m];
-            }
-            for (int m = 0; m < rowsInRun; ++m) {
                 const VI rowKeys = keysOf(VI{} + (k + m - firstRow), laneIndex);
-                for (std::uint32_t some = leftAny[m]; some != 0; some &= some - 1) {
+                for (std::uint32_t some = leftAny[m] & open[m]; some != 0; some &= some - 1) {
                     const int g = std::countr_zero(some);
                     handedOn[m] += std::popcount(left[m][g]);
                     tight.append(left[m][g], rowKeys + ((b + g) * L + 1), {});

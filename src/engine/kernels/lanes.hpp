@@ -27,6 +27,10 @@ typedef std::int64_t VL __attribute__((vector_size(8 * L)));
 [[gnu::always_inline]] inline VF broadcast(float v) { return VF{} + v; }
 [[gnu::always_inline]] inline VD widen(VF v) { return __builtin_convertvector(v, VD); }
 [[gnu::always_inline]] inline VF narrow(VD v) { return __builtin_convertvector(v, VF); }  // rounds to nearest, as a float store
+// A float in every lane as a double. Broadcast as a float and then widened:
+// a double broadcast to a vector of two registers goes through memory lane
+// by lane.
+[[gnu::always_inline]] inline VD wideBroadcast(float v) { return widen(broadcast(v)); }
 // fused(f, b, a) on each register's worth of doubles (two per VD).
 template <class Half, class Fused>
 [[gnu::always_inline]] inline VD inHalves(VD a, VD f, VD b, Fused fused) {

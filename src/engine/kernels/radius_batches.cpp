@@ -35,11 +35,12 @@ void circleRadii(const Vector3& A, const Vector3& B, const ChainColumns& chain, 
     const LaneCoordinates P(chain, firstLast, count);
     const float U0 = static_cast<float>(double(B[0]) - double(A[0])), U1 = static_cast<float>(double(B[1]) - double(A[1])),
                 U2 = static_cast<float>(double(B[2]) - double(A[2]));
-    const VD V0 = widen(narrow(widen(P.x) - double(A[0]))), V1 = widen(narrow(widen(P.y) - double(A[1]))),
-             V2 = widen(narrow(widen(P.z) - double(A[2])));
-    const VD W0 = widen(narrow(double(U1) * V2 - double(U2) * V1));
-    const VD W1 = widen(narrow(double(U2) * V0 - double(U0) * V2));
-    const VD W2 = widen(narrow(double(U0) * V1 - double(U1) * V0));
+    const VD V0 = widen(narrow(widen(P.x) - wideBroadcast(A[0]))), V1 = widen(narrow(widen(P.y) - wideBroadcast(A[1]))),
+             V2 = widen(narrow(widen(P.z) - wideBroadcast(A[2])));
+    const VD u0 = wideBroadcast(U0), u1 = wideBroadcast(U1), u2 = wideBroadcast(U2);
+    const VD W0 = widen(narrow(u1 * V2 - u2 * V1));
+    const VD W1 = widen(narrow(u2 * V0 - u0 * V2));
+    const VD W2 = widen(narrow(u0 * V1 - u1 * V0));
     VF cross = VF{};
     cross = narrow(widen(cross) + W0 * W0);
     cross = narrow(widen(cross) + W1 * W1);

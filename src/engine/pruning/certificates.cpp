@@ -150,8 +150,8 @@ struct RowLanes {
     auto minD = [](VD a, VD b) { return b < a ? b : a; };
     auto maxS = [](VF a, VF b) { return a < b ? b : a; };
     auto sq = [](VD a, VD b, VD c) { return a * a + b * b + c * c; };
-    const VD ax = VD{} + double(A[0]), ay = VD{} + double(A[1]), az = VD{} + double(A[2]);
-    const VD bx = VD{} + double(B[0]), by = VD{} + double(B[1]), bz = VD{} + double(B[2]);
+    const VD ax = wideBroadcast(A[0]), ay = wideBroadcast(A[1]), az = wideBroadcast(A[2]);
+    const VD bx = wideBroadcast(B[0]), by = wideBroadcast(B[1]), bz = wideBroadcast(B[2]);
     const VD cx = widen(C.x), cy = widen(C.y), cz = widen(C.z);
     // Squared distances; double differences of floats are exact.
     const VD ab = sq(ax - bx, ay - by, az - bz), ac = sq(ax - cx, ay - cy, az - cz), bc = sq(bx - cx, by - cy, bz - cz);

@@ -1000,15 +1000,14 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
         return floor;
     };
-    if (lastOnly) {
-        for (int k = firstRow; k <= lastRow; ++k) {
-            RowConstants rc;
-            freeSlotsUpTo(k - firstRow);
-            setRow(k, rc);
-            tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
-            if (tight.count >= L) proveTight();
-        }
-    }
+    // Rows of one quadruple each: straight to the tight certificate.
+    auto decideLast = [&](int k) {
+        RowConstants rc;
+        freeSlotsUpTo(k - firstRow);
+        setRow(k, rc);
+        tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
+        if (tight.count >= L) proveTight();
+    };
 
     // The rows of one run of third atoms go together (runs lie within a
     // batch, so these rows' groups of balls are the same). The balls' needs
@@ -1016,7 +1015,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // row still tests its balls' volumes and its lanes' dot products itself,
     // but a ball that any of the rows opens is read once for all of them:
     // consecutive rows open mostly the same balls.
-    for (int k = firstRow; k <= lastRow && !lastOnly;) {
+    auto decideRun = [&](int k) {
         const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
                   rowsInRun = runEnd - k + 1;
         freeSlotsUpTo(runEnd - firstRow);
@@ -1053,7 +1052,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             std::uint32_t open[THIRDRUN], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 const int row = k + m;
-                const std::uint32_t whole = bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup;
+                const std::uint32_t whole =
+                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
                 const bool firstWhole = (whole & 1u) && b == firstBatch,
@@ -1092,8 +1092,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             }
         }
         for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
-        k = runEnd + 1;
-    }
+        return runEnd + 1;
+    };
+    if (lastOnly)
+        for (int k = firstRow; k <= lastRow; ++k) decideLast(k);
+    else
+        for (int k = firstRow; k <= lastRow;) k = decideRun(k);
     while (tight.count > 0) proveTight();
     finishExact();
     return skipped;

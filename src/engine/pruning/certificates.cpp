@@ -812,6 +812,14 @@ struct Queue {
     std::array<std::array<float, 2 * L>, FLOATS> carried;
     int count = 0;
     int rowAt(int t) const { return key[t] >> LASTBITS; }  // as rowsOf and lastsOf, of lane t waiting
+    // The earliest row with a lane waiting (count > 0). The rows of a run
+    // hand on their lanes ball group by ball group, so a later row's lane
+    // can wait ahead of an earlier row's.
+    int oldestRow() const {
+        int oldest = rowAt(0);
+        for (int t = 1; t < count; ++t) oldest = std::min(oldest, rowAt(t));
+        return oldest;
+    }
     int lastAt(int t) const { return key[t] & LASTMASK; }
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
@@ -989,8 +997,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // Rows up to `row` (an index in the call) get slots; a slot is free once
     // no lane of the row that held it waits.
     auto freeSlotsUpTo = [&](int row) {
-        while (tight.count > 0 && tight.rowAt(0) <= row - ROWSLOTS) proveTight();
-        if (exact.count > 0 && exact.rowAt(0) <= row - ROWSLOTS) finishExact();
+        while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
     };
     // Row k's constants into `rc` and its slot; returns its floor.
     auto setRow = [&](int k, RowConstants& rc) {

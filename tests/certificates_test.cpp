@@ -350,6 +350,64 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
     EXPECT_GT(skippedOneEach, 0);
 }
 
+// The rows of a run hand their lanes on group of balls by group, so a lane
+// of an earlier row can wait behind one of a later row; a row's slot must not
+// go to a new row while such a lane waits. Rows 8 to 42 of the pair (1, 2)
+// in one call: every quadruple is far from flat (each row's plane through
+// the x axis 4 degrees from the next, the other atoms well away from them)
+// except two exactly flat ones, (1, 2, 13, 50) in the first group of balls of
+// the run of rows 8 to 15 and (1, 2, 10, n) in the second. With 8 lanes both
+// wait to the end, and the call's last run, cut short at row 42, takes row
+// 10's slot (with 16 the coarser balls hand on more lanes, and the queue
+// moves on before).
+TEST_P(RowProofs, HoldWhileAnEarlierRowsLaneWaitsBehindALaterOnes) {
+    const KernelSet& kernels = kernelSet(GetParam());
+    const int L = kernels.lanes, n = L * L + L + 4, firstRow = 8, lastRow = 42;
+    const double degree = std::acos(-1.0) / 180;
+    std::vector<std::array<double, 3>> pts(n);
+    pts[0] = {0, 0, 0}, pts[1] = {4, 0, 0};
+    for (int k = 3; k <= lastRow; ++k) {
+        const double phi = (4 * (k - 3) + 2) * degree, rho = 10 + k % 5;
+        pts[k - 1] = {0.7 * k - 10, rho * std::cos(phi), rho * std::sin(phi)};
+    }
+    for (int l = lastRow + 1; l <= n; ++l) {
+        const double phi = (164 + 2 * (l % 6)) * degree, rho = 30 + l % 7;
+        pts[l - 1] = {0.3 * l - 20, rho * std::cos(phi), rho * std::sin(phi)};
+    }
+    // Exactly in their rows' planes (z / y of 5/8 and 7/8: the eliminations are exact).
+    pts[10 - 1] = {-3, 16, 10}, pts[n - 1] = {7, 32, 20};
+    pts[13 - 1] = {-1, 16, 14}, pts[50 - 1] = {6, 32, 28};
+    const std::vector<varnholt::Atom> atoms = adversarial::fromPoints(pts).atoms;
+    const auto quadruple = [&](int k, int l) {
+        return sphereRadius(atoms[0].coords, atoms[1].coords, atoms[k - 1].coords, atoms[l - 1].coords);
+    };
+    ASSERT_TRUE(quadruple(10, n).degenerate);
+    ASSERT_TRUE(quadruple(13, 50).degenerate);
+
+    const PaddedColumns columns(atoms);
+    const SpherePruning p = planOneThreshold(columns.view(), n, L);
+    ASSERT_TRUE(p.enabled);
+    BallsOfPair ofPair;
+    const SkipRules rules{0.5f, p.ceilingAbove.data(), p.chain, p.blocks(), &ofPair};
+    std::vector<std::int32_t> rest(n * n);
+    std::vector<RowRest> rows(n);
+    std::int64_t byBalls = 0, counted = 0;
+    const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), 1, 2, firstRow, lastRow, n, false, rules,
+                                                         rest.data(), rows.data(), byBalls);
+    for (int k = firstRow; k <= lastRow; ++k) {
+        const RowRest& left = rows[k - firstRow];
+        const auto restBegin = rest.begin() + left.from, restEnd = restBegin + left.count;
+        for (int l = k + 1; l <= n; ++l) {
+            if (std::binary_search(restBegin, restEnd, l)) continue;
+            ++counted;
+            const SphereRadius s = quadruple(k, l);
+            ASSERT_FALSE(s.degenerate) << k << " " << l;
+            ASSERT_GE(s.R, 0.5f) << k << " " << l;
+        }
+    }
+    EXPECT_EQ(skipped, counted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Certificates, RowProofs, ::testing::ValuesIn(varnholt::kernelSets()));
 
 // The circle certificate, asked for each triple's own computed radius and

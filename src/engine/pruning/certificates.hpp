@@ -101,9 +101,10 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 
 // Third atoms are taken in runs of this many consecutive positions (run r:
 // positions r * THIRDRUN to (r + 1) * THIRDRUN - 1, the first from 1),
-// whose rows the rows kernel forms its needs for together: more save more of
-// that work, but loosen the needs (eight measured best once the error
-// bounds were sharp; four before).
+// whose rows the rows kernel decides together: one set of needs, and each
+// ball any of them opens read once. More save more of that work, but loosen
+// the needs (eight measured best once the error bounds were sharp, four
+// before; sixteen no better with the balls read together).
 inline constexpr int THIRDRUN = 8;
 
 // Balls that hold the atoms of blocks of consecutive positions: block b

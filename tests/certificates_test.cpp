@@ -217,6 +217,26 @@ INSTANTIATE_TEST_SUITE_P(Certificates, RootBounds, ::testing::ValuesIn(varnholt:
 // for rows of one quadruple each, a last atom fixed and the third varying.
 class RowProofs : public ::testing::TestWithParam<std::string> {};
 
+// After a call of the rows kernel over rows firstRow..lastRow with last atoms
+// up to `last`: each row's list of what is left is sorted and within its
+// row, and check(k, l) runs for every quadruple the call skipped, which
+// `counted` counts.
+template <class Check>
+void checkEverySkipped(const std::vector<std::int32_t>& rest, const std::vector<RowRest>& rows, int firstRow,
+                       int lastRow, int last, std::int64_t& counted, Check check) {
+    for (int k = firstRow; k <= lastRow; ++k) {
+        const RowRest& left = rows[k - firstRow];
+        const auto restBegin = rest.begin() + left.from, restEnd = restBegin + left.count;
+        ASSERT_TRUE(std::is_sorted(restBegin, restEnd));
+        ASSERT_TRUE(left.count == 0 || (*restBegin > k && restEnd[-1] <= last));
+        for (int l = k + 1; l <= last; ++l) {
+            if (std::binary_search(restBegin, restEnd, l)) continue;
+            ++counted;
+            ASSERT_NO_FATAL_FAILURE(check(k, l));
+        }
+    }
+}
+
 TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
     const KernelSet& kernels = kernelSet(GetParam());
     const int n = 48;
@@ -311,17 +331,7 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false,
                                                                              rules, rest.data(), rows.data(), byBalls);
                         std::int64_t counted = 0;
-                        for (int row = k; row < end; ++row) {
-                            const RowRest& left = rows[row - k];
-                            const auto restBegin = rest.begin() + left.from, restEnd = restBegin + left.count;
-                            ASSERT_TRUE(std::is_sorted(restBegin, restEnd));
-                            ASSERT_TRUE(left.count == 0 || (*restBegin > row && restEnd[-1] <= n));
-                            for (int l = row + 1; l <= n; ++l) {
-                                if (std::binary_search(restBegin, restEnd, l)) continue;
-                                ++counted;
-                                ASSERT_NO_FATAL_FAILURE(checkSkipped(row, l));
-                            }
-                        }
+                        ASSERT_NO_FATAL_FAILURE(checkEverySkipped(rest, rows, k, end - 1, n, counted, checkSkipped));
                         ASSERT_EQ(skipped, counted);
                         skippedAll += skipped;
                     });
@@ -394,17 +404,11 @@ TEST_P(RowProofs, HoldWhileAnEarlierRowsLaneWaitsBehindALaterOnes) {
     std::int64_t byBalls = 0, counted = 0;
     const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), 1, 2, firstRow, lastRow, n, false, rules,
                                                          rest.data(), rows.data(), byBalls);
-    for (int k = firstRow; k <= lastRow; ++k) {
-        const RowRest& left = rows[k - firstRow];
-        const auto restBegin = rest.begin() + left.from, restEnd = restBegin + left.count;
-        for (int l = k + 1; l <= n; ++l) {
-            if (std::binary_search(restBegin, restEnd, l)) continue;
-            ++counted;
-            const SphereRadius s = quadruple(k, l);
-            ASSERT_FALSE(s.degenerate) << k << " " << l;
-            ASSERT_GE(s.R, 0.5f) << k << " " << l;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(checkEverySkipped(rest, rows, firstRow, lastRow, n, counted, [&](int k, int l) {
+        const SphereRadius s = quadruple(k, l);
+        ASSERT_FALSE(s.degenerate) << k << " " << l;
+        ASSERT_GE(s.R, 0.5f) << k << " " << l;
+    }));
     EXPECT_EQ(skipped, counted);
 }
 

@@ -520,22 +520,21 @@ template <class Area>
     return ok > VF{} ? (six * (1 / (1 - 4 * u)) + dotError) * over : inf;
 }
 
-// Bounds that hold for each of `count` consecutive rows (A, B, C, .), lanes
-// `first` on of `block`, whose third atoms are at positions `firstAtom` on:
-// RowConstants' fields each from the side volumeNeeded takes them, and a
+// Bounds that hold for each of `count` consecutive rows (A, B, C, .), whose
+// constants are `rows` and whose third atoms are at positions `firstAtom`
+// on: RowConstants' fields each from the side volumeNeeded takes them, and a
 // ball around the third atoms.
 struct RowsTogether {
     RowConstants bounds{};
     Vector3 centre{};
     float radius = 0.0f;  // 0: one row, whose third atom is the centre
-    RowsTogether() = default;
-    RowsTogether(const RowLanes& block, int first, int count, const ChainColumns& chain, int firstAtom) {
-        bounds = RowConstants(block, first);
+    RowsTogether(const RowConstants* rows, int count, const ChainColumns& chain, int firstAtom) {
+        bounds = rows[0];
         centre = {chain.x[firstAtom - 1], chain.y[firstAtom - 1], chain.z[firstAtom - 1]};
         if (count == 1) return;
         RowConstants& m = bounds;
-        for (int t = first + 1; t < first + count; ++t) {
-            const RowConstants r(block, t);
+        for (int t = 1; t < count; ++t) {
+            const RowConstants& r = rows[t];
             m.dAC = std::max(m.dAC, r.dAC), m.dBC = std::max(m.dBC, r.dBC);
             m.dACLow = std::min(m.dACLow, r.dACLow), m.dBCLow = std::min(m.dBCLow, r.dBCLow);
             m.dFixedLow = std::min(m.dFixedLow, r.dFixedLow), m.sFixed = std::max(m.sFixed, r.sFixed);
@@ -1035,7 +1034,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             runLow = balls.runLow + std::size_t(run) * balls.runStride;
             runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
         }
-        const RowsTogether together(rowBlock, k - blockFirst, rowsInRun, chain, k);
+        const RowsTogether together(rc, rowsInRun, chain, k);
         // Lanes each row hands to the tight certificate; the others are proven.
         int handedOn[THIRDRUN] = {};
         // Batches of last atoms L at a time, one ball each: the whole balls

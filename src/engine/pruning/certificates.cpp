@@ -217,6 +217,7 @@ struct LaneBasics {
     VF lastLow;             // balls only: max(|P - A|^2, |P - B|^2, |P - C|^2) from below
     VF faceAB;              // balls only: the area of the face A B P from above
     VF errorSQ;             // balls only: det SQDIST's rounding error from above (see ofBalls)
+    VF sqHigh;              // balls only: |det SQDIST| from above (see ofBalls)
 
     LaneBasics() = default;
     static LaneBasics ofBalls(const Vector3& C, float rhoC, const float* runLow, const float* runHigh,
@@ -335,6 +336,18 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
     b.dA = highA * up, b.dB = highB * up, b.dC = highC * up;
     b.lastLow = lastLow * down;
     b.errorSQ = sqDeterminantError(b, rc, e1, e2, e3);
+    // |det SQDIST| = 4 q r - (p - q - r)^2 = 4 p r - (q - p - r)^2 =
+    // 4 p q - (r - p - q)^2, each from above over the ranges, with the
+    // difference squared from below (spread covers the distances' errors
+    // again); 128 u s^2 covers the products' errors and the roundings, as
+    // in the closed form of tightParts.
+    const VF m1 = maxF(maxF(pL - qH - rH, qL + rL - pH) - spread, VF{}),
+             m2 = maxF(maxF(qL - pH - rH, pL + rL - qH) - spread, VF{}),
+             m3 = maxF(maxF(rL - pH - qH, pL + qL - rH) - spread, VF{});
+    const VF s = pH + qH + rH;
+    b.sqHigh = (minF(minF(4.0f * qH * rH - m1 * m1, 4.0f * pH * rH - m2 * m2), 4.0f * pH * qH - m3 * m3) +
+                128 * u * s * s) *
+               (1 + 8 * u);
     return b;
 }
 
@@ -460,9 +473,10 @@ template <class Area>
 // certificate uses (see tightSlack), from the bounds that hold over a ball
 // of last atoms: every face's area at most half the product of two of its
 // sides, and 6 V R, the area of the triangle with sides d12 d34, d13 d24,
-// d14 d23, at most sqrt(3)/4 of the largest such product squared, which
-// bounds |det SQDIST| = 16 (6 V R)^2 without the volume. The column scale
-// c_5 takes the row scales from below: their fixed entries, or 1.
+// d14 d23, at most sqrt(3)/4 of the largest such product squared, and
+// |det SQDIST| = 16 (6 V R)^2 at most its closed form over the ball's ranges
+// (ofBalls), whichever is smaller: neither needs the volume. The column
+// scale c_5 takes the row scales from below: their fixed entries, or 1.
 [[gnu::always_inline]] inline VF zErrorOfBalls(const LaneBasics& b, const RowConstants& rc) {
     const VF a1 = faceOfBalls(b.dB, b.dC, rc.dBC), a2 = faceOfBalls(b.dA, b.dC, rc.dAC), a3 = b.faceAB;
     const float a4 = rc.nLength * (0.5f * (1 + 2 * u));
@@ -470,8 +484,9 @@ template <class Area>
     const VF sLow = minF(VF{} + fixedLow, maxF(b.lastLow, broadcast(1.0f)));
     const VF cInv = reciprocalAbove(sLow);
     const VF p = rc.dAB * b.dC, q = rc.dAC * b.dB, r = rc.dBC * b.dA;
-    const VF VR = maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u));
-    const VF sqHigh = 576.0f * VR * VR * (1 + 8 * u);
+    const VF VR = minF(maxF(maxF(p, q), r) * (0.0722f * (1 + 40 * u)),
+                       rootAbove(b.sqHigh) * ((1.0f / 24) * (1 + 4 * u)));
+    const VF sqHigh = minF(576.0f * VR * VR * (1 + 8 * u), b.sqHigh);
     return zFirstOrderError(b, a1, a2, a3, a4, cInv, VR, sqHigh) * (1 + 4 * u);
 }
 

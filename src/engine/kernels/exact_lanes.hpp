@@ -13,58 +13,81 @@ namespace varnholt::engine::VARNHOLT_ISA::lanes {
 // Quotients and products of two floats are formed in float: the correctly
 // rounded double result rounded to float is the correctly rounded float result.
 // The loops are unrolled whole, so that the matrices stay in registers.
-template <int N>
-[[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
-    VF S[N];
+// M sets of L matrices go step by step together: one set's steps wait on
+// each other (divisions, conversions), the sets' steps do not.
+template <int N, int M>
+[[gnu::always_inline]] inline void determinants(VF (&W)[M][N][N], VF (&det)[M]) {
+    VF S[M][N];
     #pragma GCC unroll 8
-    for (int r = 0; r < N; ++r) {
-        VF s = VF{};
-        #pragma GCC unroll 8
-        for (int c = 0; c < N; ++c) {
-            VF m = magnitude(W[r][c]);
-            s = m >= s ? m : s;  // a NaN never replaces the scale
+    for (int r = 0; r < N; ++r)
+        #pragma GCC unroll 2
+        for (int m = 0; m < M; ++m) {
+            VF s = VF{};
+            #pragma GCC unroll 8
+            for (int c = 0; c < N; ++c) {
+                VF a = magnitude(W[m][r][c]);
+                s = a >= s ? a : s;  // a NaN never replaces the scale
+            }
+            S[m][r] = s;
         }
-        S[r] = s;
-    }
-    VI dead = VI{}, odd = VI{};
+    VI dead[M] = {}, odd[M] = {};
     #pragma GCC unroll 8
     for (int k = 0; k < N - 1; ++k) {
-        VF rmax = VF{};
-        VF pivot = broadcast(-1.0f);  // as floats: integer vector compares trip this compiler
+        VF rmax[M], pivot[M];  // the pivot as floats: integer vector compares trip this compiler
+        #pragma GCC unroll 2
+        for (int m = 0; m < M; ++m) rmax[m] = VF{}, pivot[m] = broadcast(-1.0f);
         #pragma GCC unroll 8
-        for (int i = k; i < N; ++i) {
-            VF ratio = magnitude(W[i][k]) / S[i];
-            VI wins = MASK(ratio > rmax);
-            rmax = wins ? ratio : rmax;
-            pivot = wins ? broadcast(float(i)) : pivot;
-        }
-        dead |= MASK(pivot < VF{});
-        #pragma GCC unroll 8
-        for (int i = k + 1; i < N; ++i) {
-            VI swap = MASK(pivot == broadcast(float(i)));
-            #pragma GCC unroll 8
-            for (int c = k; c < N; ++c) {
-                VF a = W[k][c], b = W[i][c];
-                W[k][c] = swap ? b : a;
-                W[i][c] = swap ? a : b;
+        for (int i = k; i < N; ++i)
+            #pragma GCC unroll 2
+            for (int m = 0; m < M; ++m) {
+                VF ratio = magnitude(W[m][i][k]) / S[m][i];
+                VI wins = MASK(ratio > rmax[m]);
+                rmax[m] = wins ? ratio : rmax[m];
+                pivot[m] = wins ? broadcast(float(i)) : pivot[m];
             }
-            VF a = S[k], b = S[i];
-            S[k] = swap ? b : a;
-            S[i] = swap ? a : b;
-            odd ^= swap;
-        }
+        #pragma GCC unroll 2
+        for (int m = 0; m < M; ++m) dead[m] |= MASK(pivot[m] < VF{});
         #pragma GCC unroll 8
-        for (int i = k + 1; i < N; ++i) {
-            VD f = widen(W[i][k] / W[k][k]);
-            #pragma GCC unroll 8
-            for (int c = k + 1; c < N; ++c) W[i][c] = narrow(minusProduct(widen(W[i][c]), f, widen(W[k][c])));
-        }
+        for (int i = k + 1; i < N; ++i)
+            #pragma GCC unroll 2
+            for (int m = 0; m < M; ++m) {
+                VI swap = MASK(pivot[m] == broadcast(float(i)));
+                #pragma GCC unroll 8
+                for (int c = k; c < N; ++c) {
+                    VF a = W[m][k][c], b = W[m][i][c];
+                    W[m][k][c] = swap ? b : a;
+                    W[m][i][c] = swap ? a : b;
+                }
+                VF a = S[m][k], b = S[m][i];
+                S[m][k] = swap ? b : a;
+                S[m][i] = swap ? a : b;
+                odd[m] ^= swap;
+            }
+        #pragma GCC unroll 8
+        for (int i = k + 1; i < N; ++i)
+            #pragma GCC unroll 2
+            for (int m = 0; m < M; ++m) {
+                VD f = widen(W[m][i][k] / W[m][k][k]);
+                #pragma GCC unroll 8
+                for (int c = k + 1; c < N; ++c)
+                    W[m][i][c] = narrow(minusProduct(widen(W[m][i][c]), f, widen(W[m][k][c])));
+            }
     }
-    VF d = broadcast(1.0f);
-    #pragma GCC unroll 8
-    for (int i = 0; i < N; ++i) d = d * W[i][i];
-    VF sign = odd ? broadcast(-1.0f) : broadcast(1.0f);
-    return dead ? VF{} : sign * d;
+    #pragma GCC unroll 2
+    for (int m = 0; m < M; ++m) {
+        VF d = broadcast(1.0f);
+        #pragma GCC unroll 8
+        for (int i = 0; i < N; ++i) d = d * W[m][i][i];
+        VF sign = odd[m] ? broadcast(-1.0f) : broadcast(1.0f);
+        det[m] = dead[m] ? VF{} : sign * d;
+    }
+}
+
+template <int N>
+[[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
+    VF det[1];
+    determinants<N, 1>(reinterpret_cast<VF (&)[1][N][N]>(W), det);
+    return det[0];
 }
 
 // |P - Q|^2 as squaredDistance forms it (double terms, float running sum), lane by lane.
@@ -81,6 +104,7 @@ template <int N>
 // radius computation forms them.
 struct QuadrupleDistances {
     VF dAB, dAC, dBC, dA, dB, dC;
+    QuadrupleDistances() = default;
     [[gnu::always_inline]] QuadrupleDistances(const LaneCoordinates& A, const LaneCoordinates& B,
                                               const LaneCoordinates& C, const LaneCoordinates& P)
         : dAB(distanceBetween(A, B)), dAC(distanceBetween(A, C)), dBC(distanceBetween(B, C)),
@@ -88,15 +112,27 @@ struct QuadrupleDistances {
 };
 
 // The bordered matrix Z of those distances and its determinant, as the
-// sphere radius computation forms them.
-[[gnu::always_inline]] inline VF zDeterminants(const QuadrupleDistances& d) {
+// sphere radius computation forms them; for M sets of lanes at once.
+template <int M>
+[[gnu::always_inline]] inline void zDeterminants(const QuadrupleDistances (&d)[M], VF (&det)[M]) {
     const VF zero = VF{}, one = broadcast(1.0f);
-    VF Z[5][5] = {{zero, d.dAB, d.dAC, d.dA, one},
-                  {d.dAB, zero, d.dBC, d.dB, one},
-                  {d.dAC, d.dBC, zero, d.dC, one},
-                  {d.dA, d.dB, d.dC, zero, one},
-                  {one, one, one, one, zero}};
-    return determinants(Z);
+    VF Z[M][5][5];
+    #pragma GCC unroll 2
+    for (int m = 0; m < M; ++m) {
+        const VF rows[5][5] = {{zero, d[m].dAB, d[m].dAC, d[m].dA, one},
+                               {d[m].dAB, zero, d[m].dBC, d[m].dB, one},
+                               {d[m].dAC, d[m].dBC, zero, d[m].dC, one},
+                               {d[m].dA, d[m].dB, d[m].dC, zero, one},
+                               {one, one, one, one, zero}};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) Z[m][r][c] = rows[r][c];
+    }
+    determinants<5, M>(Z, det);
+}
+[[gnu::always_inline]] inline VF zDeterminants(const QuadrupleDistances& d) {
+    VF det[1];
+    zDeterminants<1>({d}, det);
+    return det[0];
 }
 
 }  // namespace varnholt::engine::VARNHOLT_ISA::lanes

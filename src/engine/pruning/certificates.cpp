@@ -819,11 +819,11 @@ constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
 // exact det Z. Every visited batch appends to the first queue, every batch
 // of the tight certificate to the second, so they store as little as they
 // can: a full batch gathers its coordinates and thresholds again.
-template <int FLOATS>
+template <int FLOATS, int BATCHES = 2>
 struct Queue {
     using Carried = std::array<VF, FLOATS>;
-    std::int32_t key[2 * L];
-    std::array<std::array<float, 2 * L>, FLOATS> carried;
+    std::int32_t key[BATCHES * L];
+    std::array<std::array<float, BATCHES * L>, FLOATS> carried;
     int count = 0;
     int rowAt(int t) const { return key[t] >> LASTBITS; }  // as rowsOf and lastsOf, of lane t waiting
     // The earliest row with a lane waiting (count > 0). The rows of a run
@@ -864,8 +864,8 @@ struct Queue {
         auto get = [&](auto* from, auto& lanes) {
             __builtin_memcpy(&lanes, from, sizeof lanes);
             lanes = spare ? from[n - 1] + std::remove_reference_t<decltype(lanes)>{} : lanes;
-            // What is left (never more than L) moves to the front.
-            __builtin_memmove(from, from + n, sizeof lanes);
+            // What is left (never more than the room past one batch) moves to the front.
+            __builtin_memmove(from, from + n, (BATCHES - 1) * sizeof lanes);
         };
         get(key, keys);
         for (int f = 0; f < FLOATS; ++f) get(carried[f].data(), values[f]);
@@ -874,12 +874,24 @@ struct Queue {
     }
 };
 
-// The lanes (A, B, C, P) that exactZSlack proves, as bits; C (each lane's
-// row's third atom) by the lanes' slots. Kept out of line: the elimination
-// needs the registers to itself.
-[[gnu::noinline]] std::uint32_t provenByExactZ(const Vector3& A, const Vector3& B, const RowSlots& slots, VI rows,
-                                               const LaneCoordinates& P, VF tau, const ExactZBounds& bounds) {
-    return bitsAbove(exactZSlack(bounds, tau, zDeterminantsOf(A, B, thirdAtoms(slots, slotsOf(rows)), P)), VF{});
+// The lanes (A, B, C, P) of M batches that exactZSlack proves, as bits per
+// batch; P by the lanes' keys, C (each lane's row's third atom) by their
+// slots. Kept out of line: the eliminations need the registers to
+// themselves.
+template <int M>
+[[gnu::noinline]] std::array<std::uint32_t, M> provenByExactZ(const Vector3& A, const Vector3& B,
+                                                              const ChainColumns& chain, const RowSlots& slots,
+                                                              const VI (&keys)[M], const VF (&tau)[M],
+                                                              const ExactZBounds (&bounds)[M]) {
+    QuadrupleDistances d[M];
+    for (int m = 0; m < M; ++m)
+        d[m] = QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), thirdAtoms(slots, slotsOf(rowsOf(keys[m]))),
+                                  LaneCoordinates(chain, lastsOf(keys[m])));
+    VF detZ[M];
+    zDeterminants<M>(d, detZ);
+    std::array<std::uint32_t, M> proven;
+    for (int m = 0; m < M; ++m) proven[m] = bitsAbove(exactZSlack(bounds[m], tau[m], detZ[m]), VF{});
+    return proven;
 }
 
 }  // namespace
@@ -942,7 +954,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
     Queue<0> tight;
-    Queue<3> exact;  // ExactZBounds' three
+    Queue<3, 3> exact;  // ExactZBounds' three; two batches go at once
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     // The constants of the rows whose third atoms share a batch (k / L),
     // from blockFirst on; the first block's also give dAB, which A and B
@@ -964,25 +976,36 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         return maxF(lookup(slots.floor, slotsOf(rows)), gather(rules.ceilingAbove, lasts - 1));
     };
     // What the tight certificate leaves: det Z computed as the radius
-    // computation forms it; the rest is computed.
-    auto proveExact = [&]() __attribute__((always_inline)) {
-        VI keys;
-        Queue<3>::Carried v;
-        const int count = exact.take(laneIndex, keys, v);
-        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
-        const std::uint32_t taken = (1u << count) - 1,
-                            bits = provenByExactZ(A, B, slots, rowIndex, LaneCoordinates(chain, lasts),
-                                                  thresholds(lasts, rowIndex), ExactZBounds{v[0], v[1], v[2]}) &
-                                   taken;
-        skipped += std::popcount(bits);
-        for (std::uint32_t m = taken & ~bits; m != 0; m &= m - 1) {
-            const int t = __builtin_ctz(m);
-            toRest(rowIndex[t], lasts[t]);
+    // computation forms it, `batches` (one or two) batches at once; the rest
+    // is computed.
+    auto proveExact = [&](auto batches) __attribute__((always_inline)) {
+        constexpr int M = decltype(batches)::value;
+        VI keys[M];
+        VF tau[M];
+        ExactZBounds bounds[M];
+        int count[M];
+        for (int m = 0; m < M; ++m) {
+            Queue<3, 3>::Carried v;
+            count[m] = exact.take(laneIndex, keys[m], v);
+            tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
+            bounds[m] = ExactZBounds{v[0], v[1], v[2]};
+        }
+        const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
+        for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
+            const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
+            skipped += std::popcount(bits);
+            for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
+                const int t = __builtin_ctz(left);
+                toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
+            }
         }
     };
+    constexpr std::integral_constant<int, 1> oneBatch;
+    constexpr std::integral_constant<int, 2> twoBatches;
     // A batch less than half full costs more than computing its lanes.
     auto finishExact = [&]() {
-        while (exact.count >= (L + 1) / 2) proveExact();
+        if (exact.count > L) proveExact(twoBatches);
+        while (exact.count >= (L + 1) / 2) proveExact(oneBatch);
         for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
         exact.count = 0;
     };
@@ -1000,7 +1023,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         skipped += std::popcount(bits);
         const ExactZBounds e = exactZBounds(b, t);
         exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
-        if (exact.count >= L) proveExact();
+        if (exact.count >= 2 * L) proveExact(twoBatches);
     };
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.

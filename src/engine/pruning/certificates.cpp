@@ -818,7 +818,8 @@ constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
 // to the tight certificate, the tight certificate's bounds on the way to
 // exact det Z. Every visited batch appends to the first queue, every batch
 // of the tight certificate to the second, so they store as little as they
-// can: a full batch gathers its coordinates and thresholds again.
+// can: a full batch gathers its coordinates and thresholds again. Room for
+// BATCHES batches of lanes.
 template <int FLOATS, int BATCHES = 2>
 struct Queue {
     using Carried = std::array<VF, FLOATS>;
@@ -949,8 +950,9 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // Both queues run across the rows of the call, each lane with its row's
     // index, so that their batches fill. Lanes are taken and moved as whole
     // vectors, and appended by a compress where the instruction set has one:
-    // no step branches on a count of lanes. (Room for two batches: a batch's
-    // lanes are added whole, then the first L are tested.)
+    // no step branches on a count of lanes. (Room for a batch more than a
+    // step takes: a batch's lanes are added whole, then the first L are
+    // tested, or for exact det Z the first 2 L.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
     Queue<0> tight;

@@ -1082,7 +1082,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
         std::uint32_t fromRow[THIRDRUN];  // each row's lanes in the first batch: past the row's third atom
         for (int m = 0; m < rowsInRun; ++m) fromRow[m] = ~((1u << (k + m - firstBatch * L)) - 1);
-        for (int b = firstBatch; b <= lastBatch; b += L) {
+        // What the balls of a group need is one long chain of products and
+        // roots; two groups' needs are formed before either group's rows
+        // are decided, so that the chains overlap.
+        constexpr int AHEAD = 2;  // four measured slower
+        VF needDots[AHEAD], needSixes[AHEAD];
+        auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
             VF cx, cy, cz, rho, ceilings;
             __builtin_memcpy(&cx, balls.x + b, sizeof cx);
             __builtin_memcpy(&cy, balls.y + b, sizeof cy);
@@ -1091,9 +1096,21 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
             const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
                                                            together.bounds, pair, b, cx, cy, cz, rho);
-            VF needSix;
-            const VF needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings),
-                                            rules.chain, needSix);
+            needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
+                                   needSix);
+        };
+        for (int b = firstBatch; b <= lastBatch; b += L) {
+            const int ahead = (b - firstBatch) / L % AHEAD;
+            if (ahead == 0) {
+                formNeeds(b, needDots[0], needSixes[0]);
+                if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+            }
+            const VF needDot = needDots[ahead], needSix = needSixes[ahead];
+            VF cx, cy, cz, rho;
+            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
+            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
+            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
+            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
             std::uint32_t open[THIRDRUN], anyOpen = 0;

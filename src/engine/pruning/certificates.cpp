@@ -950,13 +950,15 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
     // Both queues run across the rows of the call, each lane with its row's
     // index, so that their batches fill. Lanes are taken and moved as whole
     // vectors, and appended by a compress where the instruction set has one:
-    // no step branches on a count of lanes. (Room for a batch more than a
-    // step takes: a batch's lanes are added whole, then the first L are
-    // tested, or for exact det Z the first 2 L.)
+    // no step branches on a count of lanes. Each queue waits for two
+    // batches and proves them together: the tight certificate one batch
+    // right after the other, exact det Z both interleaved, so that their
+    // chains of dependent steps overlap. (Room for a batch more: a batch's
+    // lanes are added whole, then the first 2 L are tested.)
     VI laneIndex;
     for (int t = 0; t < L; ++t) laneIndex[t] = t;
-    Queue<0> tight;
-    Queue<3, 3> exact;  // ExactZBounds' three; two batches go at once
+    Queue<0, 3> tight;
+    Queue<3, 3> exact;  // ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     // The constants of the rows whose third atoms share a batch (k / L),
     // from blockFirst on; the first block's also give dAB, which A and B
@@ -1053,7 +1055,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         freeSlotsUpTo(k - firstRow);
         setRow(k, rc);
         tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
-        if (tight.count >= L) proveTight();
+        if (tight.count >= 2 * L) proveTight(), proveTight();
     };
 
     // The rows of one run of third atoms go together (runs lie within a
@@ -1151,7 +1153,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                     const int g = std::countr_zero(some);
                     handedOn[m] += std::popcount(left[m][g]);
                     tight.append(left[m][g], rowKeys + ((b + g) * L + 1), {});
-                    if (tight.count >= L) proveTight();
+                    if (tight.count >= 2 * L) proveTight(), proveTight();
                 }
             }
         }

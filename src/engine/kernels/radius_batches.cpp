@@ -17,12 +17,14 @@ void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, 
     const QuadrupleDistances d(A, B, C, P);
     const VF zero = VF{}, one = broadcast(1.0f);
 
-    VF sqdist[4][4] = {
-        {zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}};
-    VF coplanar[4][4] = {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}};
-    const VF detSquared = determinants(sqdist);
+    // SQDIST and COPLANAR eliminated side by side: their steps interleave.
+    VF fours[2][4][4] = {
+        {{zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}},
+        {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}}};
+    VF detFours[2];
+    determinants<4, 2>(fours, detFours);
+    const VF detSquared = detFours[0], detCoplanar = detFours[1];
     const VF detZ = zDeterminants(d);
-    const VF detCoplanar = determinants(coplanar);
     const VF radiusSquared = detZ == VF{} ? broadcast(-1.0f) : narrow(-(widen(detSquared) / (widen(detZ) * 2.0)));
     const VI none = MASK(radiusSquared < VF{}) | MASK(detCoplanar == VF{});
     const VF r = squareRoots(none ? zero : radiusSquared);

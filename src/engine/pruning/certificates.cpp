@@ -1089,12 +1089,17 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // are decided, so that the chains overlap.
         constexpr int AHEAD = 2;  // four measured slower
         VF needDots[AHEAD], needSixes[AHEAD];
+        auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
+            std::array<VF, 4> v;
+            __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
+            __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
+            __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
+            __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
+            return v;
+        };
         auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
-            VF cx, cy, cz, rho, ceilings;
-            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
-            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
-            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
-            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
+            const auto [cx, cy, cz, rho] = ballsAt(b);
+            VF ceilings;
             __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
             const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
                                                            together.bounds, pair, b, cx, cy, cz, rho);
@@ -1108,11 +1113,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
             }
             const VF needDot = needDots[ahead], needSix = needSixes[ahead];
-            VF cx, cy, cz, rho;
-            __builtin_memcpy(&cx, balls.x + b, sizeof cx);
-            __builtin_memcpy(&cy, balls.y + b, sizeof cy);
-            __builtin_memcpy(&cz, balls.z + b, sizeof cz);
-            __builtin_memcpy(&rho, balls.radius + b, sizeof rho);
+            const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
             std::uint32_t open[THIRDRUN], anyOpen = 0;

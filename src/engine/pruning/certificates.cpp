@@ -1029,6 +1029,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
         if (exact.count >= 2 * L) proveExact(twoBatches);
     };
+    // Called after each append to the tight queue: two full batches go.
+    auto proveTightWhenFull = [&]() __attribute__((always_inline)) {
+        if (tight.count >= 2 * L) proveTight(), proveTight();
+    };
     // What each batch of last atoms needs, from the ball around it, decided
     // for L batches at once when the sweep reaches them.
     const BlockBalls& balls = rules.blocks;
@@ -1055,7 +1059,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         freeSlotsUpTo(k - firstRow);
         setRow(k, rc);
         tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
-        if (tight.count >= 2 * L) proveTight(), proveTight();
+        proveTightWhenFull();
     };
 
     // The rows of one run of third atoms go together (runs lie within a
@@ -1086,9 +1090,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         for (int m = 0; m < rowsInRun; ++m) fromRow[m] = ~((1u << (k + m - firstBatch * L)) - 1);
         // What the balls of a group need is one long chain of products and
         // roots; two groups' needs are formed before either group's rows
-        // are decided, so that the chains overlap.
-        constexpr int AHEAD = 2;  // four measured slower
-        VF needDots[AHEAD], needSixes[AHEAD];
+        // are decided, so that the chains overlap (four measured slower).
+        VF needDots[2], needSixes[2];
         auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
             std::array<VF, 4> v;
             __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
@@ -1107,12 +1110,12 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                                    needSix);
         };
         for (int b = firstBatch; b <= lastBatch; b += L) {
-            const int ahead = (b - firstBatch) / L % AHEAD;
-            if (ahead == 0) {
+            const int second = (b - firstBatch) / L % 2;  // the second group of a pair
+            if (second == 0) {
                 formNeeds(b, needDots[0], needSixes[0]);
                 if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
             }
-            const VF needDot = needDots[ahead], needSix = needSixes[ahead];
+            const VF needDot = needDots[second], needSix = needSixes[second];
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
@@ -1154,7 +1157,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                     const int g = std::countr_zero(some);
                     handedOn[m] += std::popcount(left[m][g]);
                     tight.append(left[m][g], rowKeys + ((b + g) * L + 1), {});
-                    if (tight.count >= 2 * L) proveTight(), proveTight();
+                    proveTightWhenFull();
                 }
             }
         }

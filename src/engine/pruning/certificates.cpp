@@ -746,7 +746,7 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
-static_assert(L % THIRDRUN == 0, "a run of third atoms lies within one batch");
+static_assert(ROWSLOTS >= L, "the rows of a run (one batch of third atoms) hold slots at once");
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
@@ -1062,17 +1062,17 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         proveTightWhenFull();
     };
 
-    // The rows of one run of third atoms go together (runs lie within a
-    // batch, so these rows' groups of balls are the same). The balls' needs
+    // The rows of one run of third atoms go together (a run is a batch of
+    // third atoms, so these rows' groups of balls are the same). The balls' needs
     // are formed once for them, from bounds that hold for each of them; each
     // row still tests its balls' volumes and its lanes' dot products itself,
     // but a ball that any of the rows opens is read once for all of them:
     // consecutive rows open mostly the same balls.
     auto decideRun = [&](int k) {
-        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
+        const int run = k / L, runEnd = std::min(lastRow, (run + 1) * L - 1),
                   rowsInRun = runEnd - k + 1;
         freeSlotsUpTo(runEnd - firstRow);
-        RowConstants rc[THIRDRUN];
+        RowConstants rc[L];
         float togetherFloor = 0.0f;
         for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
         const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
@@ -1082,11 +1082,11 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         }
         const RowsTogether together(rc, rowsInRun, chain, k);
         // Lanes each row hands to the tight certificate; the others are proven.
-        int handedOn[THIRDRUN] = {};
+        int handedOn[L] = {};
         // Batches of last atoms L at a time, one ball each: the whole balls
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
-        std::uint32_t fromRow[THIRDRUN];  // each row's lanes in the first batch: past the row's third atom
+        std::uint32_t fromRow[L];  // each row's lanes in the first batch: past the row's third atom
         for (int m = 0; m < rowsInRun; ++m) fromRow[m] = ~((1u << (k + m - firstBatch * L)) - 1);
         // What the balls of a group need is one long chain of products and
         // roots; two groups' needs are formed before either group's rows
@@ -1119,7 +1119,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-            std::uint32_t open[THIRDRUN], anyOpen = 0;
+            std::uint32_t open[L], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 const int row = k + m;
                 const std::uint32_t whole =
@@ -1136,7 +1136,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             // The lanes left of each ball that some row opens, ball by ball
             // for all rows; then only those of the balls each row opens,
             // from its first lane on.
-            std::uint32_t left[THIRDRUN][L], leftAny[THIRDRUN] = {};
+            std::uint32_t left[L][L], leftAny[L] = {};
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
                 const LaneCoordinates P(chain, l0, L);

@@ -524,9 +524,9 @@ TEST(SpherePruning, BlockBoundsHoldEveryAtom) {
                              dz = atoms[q - 1].coords[2] - double(balls.z[b]);
                 EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), double(balls.radius[b])) << b << " " << q;
             }
-            for (int r = 0; r * size <= n; ++r) {
+            for (int r = 0; r * THIRDRUN <= n; ++r) {
                 const float low = balls.runLow[r * balls.runStride + b], high = balls.runHigh[r * balls.runStride + b];
-                for (int c = std::max(1, r * size); c <= std::min(n, (r + 1) * size - 1); ++c)
+                for (int c = std::max(1, r * THIRDRUN); c <= std::min(n, (r + 1) * THIRDRUN - 1); ++c)
                     for (int q = first; q <= last; ++q) {
                         EXPECT_LE(double(low), squared(c, q)) << r << " " << b;
                         EXPECT_GE(double(high), squared(c, q)) << r << " " << b;

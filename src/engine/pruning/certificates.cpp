@@ -746,7 +746,8 @@ struct ExactZBounds {
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
 // by slot: a row's index in the call modulo ROWSLOTS.
 constexpr int ROWSLOTS = 32;
-static_assert(ROWSLOTS >= L, "the rows of a run (one batch of third atoms) hold slots at once");
+static_assert(ROWSLOTS >= THIRDRUN, "the rows of a run hold slots at once");
+static_assert(THIRDRUN % L == 0, "a run of third atoms is made of whole batches");
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
         zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
@@ -1062,17 +1063,18 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         proveTightWhenFull();
     };
 
-    // The rows of one run of third atoms go together (a run is a batch of
-    // third atoms, so these rows' groups of balls are the same). The balls' needs
-    // are formed once for them, from bounds that hold for each of them; each
-    // row still tests its balls' volumes and its lanes' dot products itself,
-    // but a ball that any of the rows opens is read once for all of them:
-    // consecutive rows open mostly the same balls.
+    // The rows of one run of third atoms go together (a run is one or more
+    // whole batches of third atoms; every row takes the groups of balls from
+    // the run's first batch on, and skips those before its own first batch).
+    // The balls' needs are formed once for them, from bounds that hold for
+    // each of them; each row still tests its balls' volumes and its lanes'
+    // dot products itself, but a ball that any of the rows opens is read
+    // once for all of them: consecutive rows open mostly the same balls.
     auto decideRun = [&](int k) {
-        const int run = k / L, runEnd = std::min(lastRow, (run + 1) * L - 1),
+        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
                   rowsInRun = runEnd - k + 1;
         freeSlotsUpTo(runEnd - firstRow);
-        RowConstants rc[L];
+        RowConstants rc[THIRDRUN];
         float togetherFloor = 0.0f;
         for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
         const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
@@ -1082,12 +1084,23 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         }
         const RowsTogether together(rc, rowsInRun, chain, k);
         // Lanes each row hands to the tight certificate; the others are proven.
-        int handedOn[L] = {};
+        int handedOn[THIRDRUN] = {};
         // Batches of last atoms L at a time, one ball each: the whole balls
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
-        std::uint32_t fromRow[L];  // each row's lanes in the first batch: past the row's third atom
-        for (int m = 0; m < rowsInRun; ++m) fromRow[m] = ~((1u << (k + m - firstBatch * L)) - 1);
+        // Each row's first batch (the one that holds the position after its
+        // third atom) among the run's, and its lanes in each of the run's
+        // batches: none before its first, from that position on there.
+        constexpr int RUNBATCHES = THIRDRUN / L;
+        int ownFirst[THIRDRUN];
+        std::uint32_t fromRow[THIRDRUN][RUNBATCHES];
+        for (int m = 0; m < rowsInRun; ++m) {
+            ownFirst[m] = RUNBATCHES == 1 ? 0 : (k + m) / L - firstBatch;
+            for (int q = 0; q < RUNBATCHES; ++q)
+                fromRow[m][q] = q < ownFirst[m]    ? 0u
+                                : q > ownFirst[m] ? ~0u
+                                                  : ~((1u << (k + m - (firstBatch + q) * L)) - 1);
+        }
         // What the balls of a group need is one long chain of products and
         // roots; two groups' needs are formed before either group's rows
         // are decided, so that the chains overlap (four measured slower).
@@ -1119,33 +1132,36 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-            std::uint32_t open[L], anyOpen = 0;
+            std::uint32_t open[THIRDRUN], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 const int row = k + m;
+                // Balls before the row's first batch hold none of its last atoms.
+                const std::uint32_t before = b == firstBatch ? (1u << ownFirst[m]) - 1 : 0u;
                 const std::uint32_t whole =
-                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup;
+                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
-                const bool firstWhole = (whole & 1u) && b == firstBatch,
+                const bool firstWhole = b == firstBatch && ((whole >> ownFirst[m]) & 1u),
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-                groupSkipped += std::popcount(whole) * L - (firstWhole ? row - b * L : 0) -
+                groupSkipped += std::popcount(whole) * L -
+                                (firstWhole ? row - (firstBatch + ownFirst[m]) * L : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
-                open[m] = inGroup & ~whole;
+                open[m] = inGroup & ~whole & ~before;
                 anyOpen |= open[m];
             }
             // The lanes left of each ball that some row opens, ball by ball
             // for all rows; then only those of the balls each row opens,
             // from its first lane on.
-            std::uint32_t left[L][L], leftAny[L] = {};
+            std::uint32_t left[THIRDRUN][L], leftAny[THIRDRUN] = {};
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
-                const bool firstBall = b + g == firstBatch;
+                const int q = b + g - firstBatch;  // below RUNBATCHES: one of the run's own batches
                 for (int m = 0; m < rowsInRun; ++m) {
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t lanes = upTo & (firstBall ? fromRow[m] : ~0u) &
+                    const std::uint32_t lanes = upTo & (q < RUNBATCHES ? fromRow[m][q] : ~0u) &
                                                 ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
                     left[m][g] = lanes;
                     leftAny[m] |= std::uint32_t(lanes != 0) << g;

@@ -99,16 +99,17 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
                                 int firstLast, int count, const float* threshold, std::int32_t* skip,
                                 Certificate certificate);
 
+// Third atoms are taken in runs of this many consecutive positions (run r:
+// positions r * THIRDRUN to (r + 1) * THIRDRUN - 1, the first from 1),
+// whose rows the rows kernel decides together: one set of needs, and each
+// ball any of them opens read once. Longer runs save more of that work but
+// loosen the needs: 16 measured best for 8 lanes and for 16 (a run of two
+// batches or of one), 8 and 32 slower.
+inline constexpr int THIRDRUN = 16;
+
 // Balls that hold the atoms of blocks of consecutive positions: block b
 // holds positions b * size + 1 to (b + 1) * size, the last block what is
 // left of the chain. The arrays reach MAXLANES entries past the last block.
-//
-// Third atoms are taken in runs of as many consecutive positions (run r:
-// positions r * size to (r + 1) * size - 1, the first from 1), whose rows
-// the rows kernel decides together: one set of needs, and each ball any of
-// them opens read once. Longer runs save more of that work but loosen the
-// needs; runs of a whole batch measured best at 16 lanes from 2000 atoms
-// on (runs of 8 did better once, before the balls were read together).
 struct BlockBalls {
     int size = 0, count = 0;
     int atoms = 0;                  // the chain's length, where the last block ends

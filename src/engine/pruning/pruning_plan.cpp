@@ -67,7 +67,7 @@ void addBall(SpherePruning& p, const ChainColumns& chain, int first, int size) {
 void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
     const std::size_t entries = runTableEntries(n, p.blockSize);
     if (entries == 0) return;
-    const int runs = n / p.blockSize + 1;
+    const int runs = n / THIRDRUN + 1;
     p.runStride = p.ballCount + MAXLANES;
     const float u = 0x1p-24f, inf = std::numeric_limits<float>::infinity();
     p.runLow.assign(entries, 0.0f);
@@ -75,7 +75,7 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
     for (int r = 0; r < runs; ++r)
         for (int b = 0; b < p.ballCount; ++b) {
             float least = inf, largest = 0.0f;
-            for (int c = std::max(1, r * p.blockSize); c <= std::min(n, (r + 1) * p.blockSize - 1); ++c)
+            for (int c = std::max(1, r * THIRDRUN); c <= std::min(n, (r + 1) * THIRDRUN - 1); ++c)
                 for (int q = b * p.blockSize + 1; q <= std::min(n, (b + 1) * p.blockSize); ++q) {
                     const float dx = chain.x[q - 1] - chain.x[c - 1], dy = chain.y[q - 1] - chain.y[c - 1],
                                 dz = chain.z[q - 1] - chain.z[c - 1];
@@ -154,7 +154,7 @@ AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory) 
 std::size_t runTableEntries(int atoms, int blockSize) {
     // At most this many entries (two floats each: 16 MiB); longer chains do without.
     constexpr std::size_t MOSTRUNENTRIES = std::size_t(1) << 21;
-    const std::size_t runs = std::size_t(atoms / blockSize + 1),
+    const std::size_t runs = std::size_t(atoms / THIRDRUN + 1),
                       stride = std::size_t((atoms + blockSize - 1) / blockSize + MAXLANES);
     return runs * stride > MOSTRUNENTRIES ? 0 : runs * stride;
 }

@@ -328,11 +328,13 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         }
                     };
                     eachRun(n, [&](int k, int end) {
+                        const std::int64_t byBallsBefore = byBalls;
                         const std::int64_t skipped = kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false,
                                                                              rules, rest.data(), rows.data(), byBalls);
                         std::int64_t counted = 0;
                         ASSERT_NO_FATAL_FAILURE(checkEverySkipped(rest, rows, k, end - 1, n, counted, checkSkipped));
                         ASSERT_EQ(skipped, counted);
+                        ASSERT_LE(byBalls - byBallsBefore, skipped);  // whole balls count no lane twice, none before a row
                         skippedAll += skipped;
                     });
                     // Rows of one quadruple each, (i, j, k, x), over k.

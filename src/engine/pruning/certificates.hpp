@@ -103,8 +103,8 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 // positions r * THIRDRUN to (r + 1) * THIRDRUN - 1, the first from 1),
 // whose rows the rows kernel decides together: one set of needs, and each
 // ball any of them opens read once. Longer runs save more of that work but
-// loosen the needs: 16 measured best for 8 lanes and for 16 (a run of two
-// batches or of one), 8 and 32 slower.
+// loosen the needs: 16 (two batches of 8 lanes or one of 16) measured faster
+// than 8 with either, from 2000 atoms on, and 32 slower with 16 lanes.
 inline constexpr int THIRDRUN = 16;
 
 // Balls that hold the atoms of blocks of consecutive positions: block b

@@ -1089,17 +1089,15 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         // are counted at once, the others' lanes tested one batch at a time.
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
         // Each row's first batch (the one that holds the position after its
-        // third atom) among the run's, and its lanes in each of the run's
-        // batches: none before its first, from that position on there.
-        constexpr int RUNBATCHES = THIRDRUN / L;
-        int ownFirst[THIRDRUN];
-        std::uint32_t fromRow[THIRDRUN][RUNBATCHES];
+        // third atom), counted from the run's first, and its lanes there from
+        // that position on. The balls before it are never open for the row.
+        // (Zero for every row where a run is one batch, as the compiler sees.)
+        int ownFirsts[THIRDRUN];
+        auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
+        std::uint32_t fromRow[THIRDRUN];
         for (int m = 0; m < rowsInRun; ++m) {
-            ownFirst[m] = RUNBATCHES == 1 ? 0 : (k + m) / L - firstBatch;
-            for (int q = 0; q < RUNBATCHES; ++q)
-                fromRow[m][q] = q < ownFirst[m]    ? 0u
-                                : q > ownFirst[m] ? ~0u
-                                                  : ~((1u << (k + m - (firstBatch + q) * L)) - 1);
+            ownFirsts[m] = (k + m) / L - firstBatch;
+            fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
         }
         // What the balls of a group need is one long chain of products and
         // roots; two groups' needs are formed before either group's rows
@@ -1136,15 +1134,15 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             for (int m = 0; m < rowsInRun; ++m) {
                 const int row = k + m;
                 // Balls before the row's first batch hold none of its last atoms.
-                const std::uint32_t before = b == firstBatch ? (1u << ownFirst[m]) - 1 : 0u;
+                const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
                 const std::uint32_t whole =
                     bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
-                const bool firstWhole = b == firstBatch && ((whole >> ownFirst[m]) & 1u),
+                const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
                 groupSkipped += std::popcount(whole) * L -
-                                (firstWhole ? row - (firstBatch + ownFirst[m]) * L : 0) -
+                                (firstWhole ? row - (firstBatch + ownFirst(m)) * L : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
                 open[m] = inGroup & ~whole & ~before;
                 anyOpen |= open[m];
@@ -1158,10 +1156,10 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
-                const int q = b + g - firstBatch;  // below RUNBATCHES: one of the run's own batches
+                const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
                 for (int m = 0; m < rowsInRun; ++m) {
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t lanes = upTo & (q < RUNBATCHES ? fromRow[m][q] : ~0u) &
+                    const std::uint32_t lanes = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
                                                 ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
                     left[m][g] = lanes;
                     leftAny[m] |= std::uint32_t(lanes != 0) << g;

@@ -1147,30 +1147,28 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 open[m] = inGroup & ~whole & ~before;
                 anyOpen |= open[m];
             }
-            // The lanes left of each ball that some row opens, ball by ball
-            // for all rows; then only those of the balls each row opens,
-            // from its first lane on.
-            std::uint32_t left[THIRDRUN][L], leftAny[THIRDRUN] = {};
+            // Each ball that some row opens is read once for all rows; the
+            // lanes left of it (from each row's first lane on) go on for the
+            // rows that open it, ball by ball, so that each row's lanes stay
+            // in order.
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
                 const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
+                std::uint32_t left[THIRDRUN], rowsLeft = 0;
                 for (int m = 0; m < rowsInRun; ++m) {
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t lanes = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
-                                                ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
-                    left[m][g] = lanes;
-                    leftAny[m] |= std::uint32_t(lanes != 0) << g;
+                    const std::uint32_t opens = 0u - ((open[m] >> g) & 1u);
+                    left[m] = opens & upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                              ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                    rowsLeft |= std::uint32_t(left[m] != 0) << m;
                 }
-            }
-            for (int m = 0; m < rowsInRun; ++m) {
-                const VI rowKeys = keysOf(VI{} + (k + m - firstRow), laneIndex);
-                for (std::uint32_t some = leftAny[m] & open[m]; some != 0; some &= some - 1) {
-                    const int g = std::countr_zero(some);
-                    handedOn[m] += std::popcount(left[m][g]);
-                    tight.append(left[m][g], rowKeys + ((b + g) * L + 1), {});
+                for (; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+                    const int m = std::countr_zero(rowsLeft);
+                    handedOn[m] += std::popcount(left[m]);
+                    tight.append(left[m], keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
                     proveTightWhenFull();
                 }
             }

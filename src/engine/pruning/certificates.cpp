@@ -1090,7 +1090,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
         const int firstBatch = k / L, lastBatch = (last - 1) / L;
         // Each row's first batch (the one that holds the position after its
         // third atom), counted from the run's first, and its lanes there from
-        // that position on. The balls before it are never open for the row.
+        // that position on (the lanes it leaves out there: ~fromRow). The
+        // balls before it are never open for the row.
         // (Zero for every row where a run is one batch, as the compiler sees.)
         int ownFirsts[THIRDRUN];
         auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
@@ -1132,7 +1133,6 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
             std::uint32_t open[THIRDRUN], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
-                const int row = k + m;
                 // Balls before the row's first batch hold none of its last atoms.
                 const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
                 const std::uint32_t whole =
@@ -1141,8 +1141,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 // row + 1), only its last one ends before its last (at `last`).
                 const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-                groupSkipped += std::popcount(whole) * L -
-                                (firstWhole ? row - (firstBatch + ownFirst(m)) * L : 0) -
+                groupSkipped += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
                 open[m] = inGroup & ~whole & ~before;
                 anyOpen |= open[m];

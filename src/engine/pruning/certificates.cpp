@@ -19,57 +19,6 @@ using namespace lanes;
 
 namespace {
 
-// The constants of the argument.
-struct EliminationBounds {
-    double gamma4, gamma5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
-    double etaZColumn[5];  // Z's error in column j (A, B, C, the last atom, the ones) in scaled units
-    EliminationBounds() {
-        const double u = 0x1p-24, uop = 1.01 * u;
-        const double lambda = (1 + u) * (1 + u) / (1 - u), g = (1 + lambda) * (1 + uop);
-        auto gamma = [&](int n) { return n * uop / (1 - n * uop); };
-        // The backward error in column j in scaled units: one rounding of
-        // each computed value its entries take, after steps 1 to j at most
-        // (column j is eliminated in step j), and below the diagonal the
-        // multiplier's rounding, G_j (1+u) more. G_k = g^k bounds the scaled
-        // entries after k steps; a matrix without negative entries grows by
-        // at most lambda (1+u) in its first step. The last column takes all
-        // n - 1 steps, which bounds every column.
-        auto etaColumn = [&](int n, bool nonnegative, int j) {
-            const double first = nonnegative ? lambda * (1 + uop) : g;
-            double sum = 0, G = first;  // G_1 + ... + G_j, and G_k as k runs
-            for (int k = 1; k <= std::min(j, n - 1); ++k, G *= g) sum += G;
-            const double last = j == 0 ? 1 : G / g;  // G_j
-            return uop / (1 - uop) * (j < n - 1 ? sum + last * (1 + uop) : sum) + 3.01 * u;
-        };
-        auto eta = [&](int n, bool nonnegative) { return etaColumn(n, nonnegative, n - 1); };
-        // Hadamard: the scaled rows have at most `nonzero` entries of
-        // magnitude at most 1; the error rows have norm at most sqrt(n) eta.
-        // `from` = 1 bounds the whole difference, `from` = 2 the terms with
-        // two or more error rows.
-        auto beta = [&](int n, int nonzero, double e, int from) {
-            const double x = std::sqrt(double(nonzero)) * (1 + 4 * u), y = std::sqrt(double(n)) * e;
-            double sum = 0, choose = 1;
-            for (int t = 1; t <= n; ++t) {
-                choose = choose * (n - t + 1) / t;
-                if (t >= from) sum += choose * std::pow(y, t) * std::pow(x, n - t);
-            }
-            return 1.05 * sum;  // 5 % to spare
-        };
-        for (int j = 0; j < 5; ++j) etaZColumn[j] = 1.05 * etaColumn(5, true, j);
-        gamma4 = gamma(4), gamma5 = gamma(5);
-        betaSQ = beta(4, 3, eta(4, true), 1);  // zero diagonal
-        betaZ = beta(5, 4, eta(5, true), 1);   // zero diagonal
-        betaC = beta(4, 4, eta(4, false), 1);
-        etaSQ = 1.05 * eta(4, true);
-        secondSQ = beta(4, 3, eta(4, true), 2);
-        secondZ = beta(5, 4, eta(5, true), 2);
-        etaC = 1.05 * eta(4, false);
-        secondC = beta(4, 4, eta(4, false), 2);
-    }
-};
-
-const EliminationBounds BOUNDS;
-
 constexpr float u = 0x1p-24f;
 constexpr float up = 1 + 16 * u, down = 1 - 16 * u;  // a squared distance: its 6 roundings, the matrices' own 3
 constexpr float safe = 1 - 0x1p-16f;                 // the few roundings of each side of a comparison
@@ -114,22 +63,11 @@ constexpr float approx = 32 * u;
 [[gnu::always_inline]] inline VF reciprocalAbove(VF x) { return reciprocalNear(x) * (1 + approx); }
 [[gnu::always_inline]] inline VF reciprocalBelow(VF x) { return reciprocalNear(x) * (1 - approx); }
 
-// Upper bounds of the constants (the 5 % spare in them dwarfs every
-// rounding of the error terms below).
-struct FloatBounds {
-    float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
-    float etaZ[5];  // per column of Z (A, B, C, the last atom, the ones)
-    FloatBounds()
-        : g4(float(BOUNDS.gamma4) * (1 + 8 * u)), g5(float(BOUNDS.gamma5) * (1 + 8 * u)),
-          betaSQ(float(BOUNDS.betaSQ) * (1 + 8 * u)), betaZ(float(BOUNDS.betaZ) * (1 + 8 * u)),
-          betaC(float(BOUNDS.betaC) * (1 + 8 * u)), etaSQ(float(BOUNDS.etaSQ) * (1 + 8 * u)),
-          secondSQ(float(BOUNDS.secondSQ) * (1 + 8 * u)),
-          secondZ(float(BOUNDS.secondZ) * (1 + 8 * u)), etaC(float(BOUNDS.etaC) * (1 + 8 * u)),
-          secondC(float(BOUNDS.secondC) * (1 + 8 * u)) {
-        for (int j = 0; j < 5; ++j) etaZ[j] = float(BOUNDS.etaZColumn[j]) * (1 + 8 * u);
-    }
-};
-const FloatBounds F;
+// The constants of the argument, formed before main by code built for the
+// baseline (certificate_constants.cpp): nothing of this instruction set may
+// run before the set is chosen, and a static object here would be formed by
+// this set's code as the program loads.
+const CertificateConstants& F = certificateConstants;
 
 // The quantities of rows (A, B, C, .) that do not depend on their last
 // atom, lane t for the row whose third atom is lane t of C, rounded to float

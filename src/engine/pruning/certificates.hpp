@@ -77,6 +77,19 @@ using analysis::Vector3;
 // as the computation forms it, with the tight bounds of SQDIST and COPLANAR.
 enum class Certificate { Quick, Tight, ExactZ };
 
+// The constants of the argument above, as floats rounded up (the 5 % spare
+// in them dwarfs every rounding of the error terms they enter): gamma_4 and
+// gamma_5; beta and eta of SQDIST, Z and COPLANAR, and the part of beta
+// with two or more error rows ("second"); Z's eta column by column (A, B,
+// C, the last atom, the ones).
+struct CertificateConstants {
+    float g4, g5, betaSQ, betaZ, betaC, etaSQ, secondSQ, secondZ, etaC, secondC;
+    float etaZ[5];
+};
+// Formed before main by code built for the baseline, so that the kernels of
+// every instruction set read them and none of their own code runs early.
+extern const CertificateConstants certificateConstants;
+
 // What a whole chain (positions 1 to count) allows the certificates: they
 // hold only where every coordinate is below 1e6 A and every squared distance
 // below 1e8 A^2 (as the chain's bounding box shows), which keeps every step

@@ -171,3 +171,28 @@ TEST(CommandLine, UsageErrors) {
     }
     EXPECT_NE(w.command("run --help").out.find("Examples:"), std::string::npos);
 }
+
+// A kernel set the machine cannot run (or that does not exist) is refused
+// before any work, by `run` and by the dialogue alike; --version says which
+// sets there are and which one runs.
+TEST(CommandLine, KernelSetsAreNamedAndAWrongOneRefused) {
+    WorkDir w;
+    w.copyData("five.dat", "source/five.dat");
+    const std::string version = w.command("--version").out;
+    const std::string label = "kernel sets this machine runs: ";
+    const std::size_t from = version.find(label);
+    ASSERT_NE(from, std::string::npos) << version;
+    const std::string sets = version.substr(from + label.size(), version.find('\n', from) - from - label.size());
+    EXPECT_NE(sets.find("baseline"), std::string::npos) << version;
+    EXPECT_NE(w.command("--version", "VARNHOLT_KERNELS=baseline").out.find("kernel set in use: baseline"),
+              std::string::npos);
+    for (const bool dialogue : {false, true}) {
+        const ProgramRun r = dialogue ? w.run("1\nfive.dat\n2\n", "VARNHOLT_KERNELS=sse9")
+                                      : w.command("run five.dat", "VARNHOLT_KERNELS=sse9");
+        EXPECT_EQ(r.status, 2) << dialogue;
+        EXPECT_EQ(r.err, "varnholt: VARNHOLT_KERNELS=sse9 names no kernel set this machine runs (it runs: " + sets + ")\n")
+            << dialogue;
+        EXPECT_EQ(r.out, "") << dialogue;
+        EXPECT_FALSE(w.exists("results/whole/machine/five.cir")) << dialogue;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "cli/convert_command.hpp"
 #include "cli/run_command.hpp"
+#include "common/engine_settings.hpp"
 #include "varnholt/version.hpp"
 
 namespace cli {
@@ -56,7 +57,7 @@ int runCommandLine(int argc, char** argv) {
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     CLI::App app("varnholt: how tightly the backbone of a protein chain is curved", "varnholt");
-    app.set_version_flag("--version", std::string("varnholt ") + varnholt::VERSION);
+    app.set_version_flag("--version", std::string("varnholt ") + varnholt::VERSION + "\n" + common::kernelSetLines());
     app.require_subcommand(1, 1);
     app.footer(FOOTER);
     std::vector<std::pair<CLI::App*, std::function<int()>>> commands;

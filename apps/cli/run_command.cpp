@@ -16,6 +16,7 @@
 #include "cli/progress_line.hpp"
 #include "cli/run_output.hpp"
 #include "cli/summary_table.hpp"
+#include "common/engine_settings.hpp"
 #include "common/interrupts.hpp"
 
 namespace cli {
@@ -106,6 +107,10 @@ std::function<int()> addRunCommand(CLI::App& app) {
 }
 
 int runInputs(const RunOptions& options) {
+    if (const std::optional<std::string> error = common::kernelsSettingError()) {
+        std::fprintf(stderr, "varnholt: %s\n", error->c_str());
+        return EXITUSAGE;
+    }
 #ifdef VARNHOLT_WITH_MPI
     if (underMpirun()) return runInputsAcrossRanks(options);
 #endif

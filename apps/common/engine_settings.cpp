@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace common {
 
@@ -26,6 +27,33 @@ EngineSettings engineSettingsFromEnvironment() {
         if (n >= 1 && n <= 1024) s.options.threads = n;
     }
     return s;
+}
+
+namespace {
+std::string joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    return all;
+}
+}  // namespace
+
+std::optional<std::string> kernelsSettingError() {
+    const char* asked = std::getenv("VARNHOLT_KERNELS");
+    if (asked == nullptr || *asked == '\0') return std::nullopt;
+    const std::vector<std::string> sets = varnholt::kernelSets();
+    for (const std::string& s : sets)
+        if (s == asked) return std::nullopt;
+    return std::string("VARNHOLT_KERNELS=") + asked + " names no kernel set this machine runs (it runs: " +
+           joined(sets) + ")";
+}
+
+std::string kernelSetLines() {
+    const std::vector<std::string> sets = varnholt::kernelSets();
+    std::string inUse = sets.front();
+    if (const char* asked = std::getenv("VARNHOLT_KERNELS"); asked != nullptr && *asked != '\0')
+        inUse = kernelsSettingError() ? std::string("none (VARNHOLT_KERNELS=") + asked + " is not one of them)"
+                                      : std::string(asked) + " (VARNHOLT_KERNELS)";
+    return "kernel sets this machine runs: " + joined(sets) + "\nkernel set in use: " + inUse;
 }
 
 void printEngineStatistics(const varnholt::Result& r) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "dialogue/console.hpp"
 #include "dialogue/dialogue.hpp"
@@ -15,6 +16,10 @@
 namespace dialogue {
 
 int runProgram() {
+    if (const std::optional<std::string> error = common::kernelsSettingError()) {
+        std::fprintf(stderr, "varnholt: %s\n", error->c_str());
+        return 2;  // before the questions, as a usage error
+    }
     Console& con = Console::get();
     std::string current;  // the file in hand, for the message of an interrupt
     try {

@@ -3,7 +3,11 @@
 // for the kernel files, which are built once per instruction set, each with
 // its own namespace (VARNHOLT_ISA) and lane count (VARNHOLT_LANES).
 #pragma once
+// The x86 sets' own instructions, each used only where the set being built
+// has it (__AVX2__, __AVX512F__ ...); other processors build the portable lanes.
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 

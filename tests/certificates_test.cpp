@@ -367,14 +367,17 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
 // go to a new row while such a lane waits. Rows 8 to 42 of the pair (1, 2)
 // in one call: every quadruple is far from flat (each row's plane through
 // the x axis 4 degrees from the next, the other atoms well away from them)
-// except two exactly flat ones, (1, 2, 13, 50) in the first group of balls of
-// the run of rows 8 to 15 and (1, 2, 10, n) in the second. With 8 lanes both
+// except two exactly flat ones, (1, 2, 13, 50) in a group of balls of the
+// run of rows 8 to 15 and (1, 2, 10, n) in the next (a group is L balls of L
+// atoms: the chain ends a batch and four atoms into the group after the one
+// that holds atom 50, for any lane count). With 8 lanes both
 // wait to the end, and the call's last run, cut short at row 42, takes row
 // 10's slot (with 16 the coarser balls hand on more lanes, and the queue
 // moves on before).
 TEST_P(RowProofs, HoldWhileAnEarlierRowsLaneWaitsBehindALaterOnes) {
     const KernelSet& kernels = kernelSet(GetParam());
-    const int L = kernels.lanes, n = L * L + L + 4, firstRow = 8, lastRow = 42;
+    const int L = kernels.lanes, group = L * L, n = (50 + group - 1) / group * group + L + 4, firstRow = 8,
+              lastRow = 42;
     const double degree = std::acos(-1.0) / 180;
     std::vector<std::array<double, 3>> pts(n);
     pts[0] = {0, 0, 0}, pts[1] = {4, 0, 0};

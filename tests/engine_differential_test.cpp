@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "adversarial_chains.hpp"
 #include "analysis/plain_sweeps.hpp"
@@ -104,6 +105,15 @@ void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thic
     }
 }
 
+// The plain sweeps' result of a test chain, computed once for all the runs
+// compared with it.
+const varnholt::Result& plainResult(const std::string& name, const varnholt::Chain& chain, Fit fit) {
+    static std::map<std::pair<std::string, Fit>, varnholt::Result> computed;
+    auto [at, fresh] = computed.try_emplace({name, fit});
+    if (fresh) at->second = analyse(chain, fit, varnholt::Engine::Plain, 1);
+    return at->second;
+}
+
 class EngineDifferential : public ::testing::TestWithParam<FastRun> {
 protected:
     void compareEngines(const std::string& name, const varnholt::Chain& chain) {
@@ -111,7 +121,7 @@ protected:
         for (Fit fit : {Fit::Circles, Fit::Spheres}) {
             const std::string what = name + (fit == Fit::Circles ? ", circles" : ", spheres") + ", threads " +
                                      std::to_string(run.threads) + ", kernels " + run.kernels;
-            const varnholt::Result ref = analyse(chain, fit, varnholt::Engine::Plain, 1);
+            const varnholt::Result& ref = plainResult(name, chain, fit);
             expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, run.threads, run.kernels), what);
             if (ref.hasThickness())
                 expectSameStatisticsSweep(chain, fit, ref.thickness, run.threads, run.kernels, what);

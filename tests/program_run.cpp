@@ -50,8 +50,15 @@ std::string WorkDir::read(const std::string& relative) const { return readFile(r
 bool WorkDir::exists(const std::string& relative) const { return fs::exists(root_ / relative); }
 
 namespace {
+// The built program, or the command in VARNHOLT_TEST_PROGRAM (shell words):
+// the same program built for another processor, under its emulator.
+std::string programCommand() {
+    if (const char* other = std::getenv("VARNHOLT_TEST_PROGRAM"); other != nullptr && *other != '\0') return other;
+    return std::string("'") + VARNHOLT_BINARY + "'";
+}
+
 ProgramRun runIn(const fs::path& root, const std::string& tail, const std::string& env) {
-    std::string cmd = "cd '" + root.string() + "' && " + env + " '" + VARNHOLT_BINARY + "' " + tail;
+    std::string cmd = "cd '" + root.string() + "' && " + env + " " + programCommand() + " " + tail;
     int raw = std::system(cmd.c_str());
     ProgramRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -1,5 +1,8 @@
 // Runs the built program in a fresh working directory (source/, the results
-// tree, Source.ini) with answers on standard input.
+// tree, Source.ini) with answers on standard input. VARNHOLT_TEST_PROGRAM
+// replaces the program with another command (the program of another
+// processor under its emulator) in the suites that start it by run() and
+// command().
 #pragma once
 #include <filesystem>
 #include <string>

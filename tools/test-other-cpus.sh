@@ -33,19 +33,20 @@ arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/lib)
 declare -A expected_set=([qemu64]=baseline [Nehalem]=baseline [Haswell]=avx2)
 declare -A cpu_features=([Haswell]=,-hle,-rtm)
 
-# program_outputs DIR [EMULATOR...] PROGRAM: the dialogue on a real chain,
-# both analyses, and `run` on a structure file of two chains, in DIR: the
-# reports, JSON files, annotated chains, standard output and exit statuses.
+# program_outputs DIR [EMULATOR...] PROGRAM: the dialogue on the bundled
+# real chains (the longest of 115 atoms), both analyses, and `run` on a
+# structure file (an NMR entry of 38 models), in DIR: the reports, JSON
+# files, annotated chains, standard output and exit statuses.
 program_outputs() {
   local dir=$1
   shift
   mkdir -p "$dir/source" "$dir"/results/{helix,whole}/{human,machine}
-  cp examples/source/4cupA.hlx "$dir/source/"
-  cp examples/structures/1k6p.cif.gz "$dir/"
+  cp examples/source/* "$dir/source/"
+  cp examples/Source.ini tests/data/structures/1l2y.cif.gz "$dir/"
   (
     cd "$dir"
-    printf '1\n4cupA.hlx\n2\n' | "$@" >dialogue.out 2>dialogue.err && echo "dialogue 0" >status || echo "dialogue $?" >status
-    "$@" run --json --annotate --out out 1k6p.cif.gz </dev/null >run.out 2>run.err && echo "run 0" >>status ||
+    printf '2\n2\n' | "$@" >dialogue.out 2>dialogue.err && echo "dialogue 0" >status || echo "dialogue $?" >status
+    "$@" run --json --annotate --out out 1l2y.cif.gz </dev/null >run.out 2>run.err && echo "run 0" >>status ||
       echo "run $?" >>status
     # How many quadruples the engine skipped is a figure of its work, not a
     # result: it depends on the kernel set and on the processor's own

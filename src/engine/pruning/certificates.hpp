@@ -54,13 +54,13 @@
 //    It certifies most flat quadruples that the quick one cannot; it costs
 //    more, so it only sees what the quick one leaves.
 //
-// Volume, distances and scales are evaluated in float for 8 quadruples at
-// once; every float operation errs by at most 2^-24 relative, and each
-// quantity is pushed by an explicit margin to the side that only makes the
-// test harder (the volume and the longest edge down, the scales and error
-// terms up). Chains with distances above 1e8 A^2 or coordinates above
-// 1e6 A are never certified, which keeps every step far from overflow and
-// underflow.
+// Volume, distances and scales are evaluated in float for a batch of
+// quadruples at once (the kernel set's lanes); every float operation errs
+// by at most 2^-24 relative, and each quantity is pushed by an explicit
+// margin to the side that only makes the test harder (the volume and the
+// longest edge down, the scales and error terms up). Chains with distances
+// above 1e8 A^2 or coordinates above 1e6 A are never certified, which keeps
+// every step far from overflow and underflow.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -117,7 +117,8 @@ using SkipMaskKernel = void (*)(const Vector3& A, const Vector3& B, const Vector
 // whose rows the rows kernel decides together: one set of needs, and each
 // ball any of them opens read once. Longer runs save more of that work but
 // loosen the needs: 16 (two batches of 8 lanes or one of 16) measured faster
-// than 8 with either, from 2000 atoms on, and 32 slower with 16 lanes.
+// than 8 with either, from 2000 atoms on, and 32 slower with 16 lanes; with
+// 4 lanes a run is four batches.
 inline constexpr int THIRDRUN = 16;
 
 // Balls that hold the atoms of blocks of consecutive positions: block b

@@ -28,7 +28,10 @@ trap 'rm -rf "$scratch"' EXIT
 # toolchain's folder, where its loader is: the multiarch libc6:arm64 that
 # the :arm64 libraries bring along is of another build, and the two mixed
 # hang at the first thread.
-arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/lib)
+# A program that hangs under emulation is killed: the run fails in minutes
+# rather than holding the tests up.
+limit=(timeout -s KILL 900)
+arm=("${limit[@]}" qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/lib)
 # What the emulated runs check against, and the kernel set each model must pick.
 declare -A expected_set=([qemu64]=baseline [Nehalem]=baseline [Haswell]=avx2)
 declare -A cpu_features=([Haswell]=,-hle,-rtm)
@@ -91,7 +94,7 @@ x86_model() {
   local model=$1 dir=$scratch/$1 failed=0 t0=$SECONDS
   # (Without the transactional memory that qemu does not emulate: it would
   # say so on stderr at every start.)
-  local qemu=(qemu-x86_64 -cpu "$model${cpu_features[$model]-}")
+  local qemu=("${limit[@]}" qemu-x86_64 -cpu "$model${cpu_features[$model]-}")
   echo "$model:"
   local sets in_use
   sets=$("${qemu[@]}" "$bin/varnholt" --version 2>/dev/null | sed -n 's/^kernel sets this machine runs: //p')

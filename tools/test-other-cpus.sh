@@ -82,10 +82,38 @@ grep -qx "dialogue 0" "$native/program/status" && grep -qx "run 0" "$native/prog
 # same WHAT A B: whether two outputs agree byte for byte, saying where not.
 same() {
   diff -rq "$2" "$3" >/dev/null 2>&1 && return 0
-  echo "  $1 differs from the native run:"
-  diff -rq "$2" "$3" 2>&1 | head -10 | sed 's/^/    /'
-  diff -r "$2" "$3" 2>&1 | grep '^[<>]' | head -6 | cut -c1-200 | sed 's/^/    /'
+  echo "    $1 differs from the native run:"
+  diff -rq "$2" "$3" 2>&1 | head -10 | sed 's/^/      /'
+  diff -r "$2" "$3" 2>&1 | grep '^[<>]' | head -6 | cut -c1-200 | sed 's/^/      /'
   return 1
+}
+
+# step WHAT COMMAND...: runs one check, then says what it was, whether it
+# held and how long it took. The command prints only when it fails.
+step() {
+  local what=$1 t0=$SECONDS out
+  shift
+  if out=$("$@" 2>&1); then
+    echo "  $what: ok ($((SECONDS - t0)) s)"
+  else
+    echo "  $what: FAILED ($((SECONDS - t0)) s)"
+    echo "$out"
+    return 1
+  fi
+}
+
+# tests LOG COMMAND...: a GoogleTest run; its summary when it fails.
+tests() {
+  local log=$1
+  shift
+  "$@" --gtest_brief=1 >"$log" 2>&1 || { grep -E 'FAILED|Failure' "$log" | head -20; return 1; }
+}
+
+# The program's and the module's outputs of an emulated run against the native ones.
+program_agrees() { program_outputs "$1/program" "${@:2}" 2>/dev/null; same "the program's output" "$native/program" "$1/program"; }
+python_agrees() {
+  python_output "${@:2}" >"$1/python.txt" 2>"$1/python.err" || true
+  same "the module's result" "$native/python.txt" "$1/python.txt" || { tail -5 "$1/python.err"; return 1; }
 }
 
 # One x86-64 model: everything under qemu-x86_64 -cpu MODEL. Prints its
@@ -95,50 +123,35 @@ x86_model() {
   # (Without the transactional memory that qemu does not emulate: it would
   # say so on stderr at every start.)
   local qemu=("${limit[@]}" qemu-x86_64 -cpu "$model${cpu_features[$model]-}")
-  echo "$model:"
   local sets in_use
   sets=$("${qemu[@]}" "$bin/varnholt" --version 2>/dev/null | sed -n 's/^kernel sets this machine runs: //p')
   in_use=$("${qemu[@]}" "$bin/varnholt" --version 2>/dev/null | sed -n 's/^kernel set in use: //p')
-  echo "  kernel sets: $sets; in use: $in_use"
+  echo "$model (kernel sets $sets; in use: $in_use):"
   [[ $in_use == "${expected_set[$model]}" ]] || { echo "  expected the ${expected_set[$model]} set in use"; failed=1; }
-  program_outputs "$dir/program" "${qemu[@]}" "$bin/varnholt" 2>/dev/null
-  same "the program's output" "$native/program" "$dir/program" || failed=1
-  python_output "${qemu[@]}" /usr/bin/python3 >"$dir/python.txt" 2>"$dir/python.err" || true
-  same "the Python module's result" "$native/python.txt" "$dir/python.txt" || { failed=1; tail -5 "$dir/python.err"; }
-  if "${qemu[@]}" "$bin/unit_tests" --gtest_brief=1 \
-    --gtest_filter='Runs/EngineDifferential.*_threads1:EngineDifferentialChains.*' >"$dir/tests.txt" 2>&1; then
-    echo "  engine against the plain sweeps: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$dir/tests.txt")"
-  else
-    echo "  engine against the plain sweeps FAILED:" && grep -E 'FAILED|Failure' "$dir/tests.txt" | head -20
+  step "dialogue on 3 chains and run on a structure file, identical" program_agrees "$dir" "${qemu[@]}" "$bin/varnholt" ||
     failed=1
-  fi
-  echo "  $((SECONDS - t0)) s"
+  step "varnholt.analyse, identical" python_agrees "$dir" "${qemu[@]}" /usr/bin/python3 || failed=1
+  step "engine against the plain sweeps, every set (${sets})" tests "$dir/tests.txt" "${qemu[@]}" "$bin/unit_tests" \
+    --gtest_filter='Runs/EngineDifferential.*_threads1:EngineDifferentialChains.*' || failed=1
+  echo "  $((SECONDS - t0)) s in all"
   return $failed
 }
 
 # 64-bit ARM: the cross-built program under qemu-aarch64.
 arm64() {
   local dir=$scratch/aarch64 failed=0 t0=$SECONDS program
-  echo "aarch64:"
   program=$(bash tools/cross-build.sh aarch64 2>"$scratch/cross-build.log" | tail -1) ||
-    { echo "  the cross build failed:"; tail -20 "$scratch/cross-build.log"; return 1; }
-  echo "  built in $((SECONDS - t0)) s; $("${arm[@]}" "$program" --version | sed -n 's/^kernel set in use: /kernel set in use: /p')"
-  t0=$SECONDS
-  program_outputs "$dir/program" "${arm[@]}" "$program"
-  same "the program's output" "$native/program" "$dir/program" || failed=1
-  local suite filter
-  for suite in end_to_end_tests command_line_tests; do
-    filter='*'
-    [[ $suite == command_line_tests ]] && filter='CommandLine.*:RunOutputs.*'  # the others start the native program themselves
-    if VARNHOLT_TEST_PROGRAM="${arm[*]} '$program'" "$bin/$suite" --gtest_brief=1 --gtest_filter="$filter" \
-      >"$dir/$suite.txt" 2>&1; then
-      echo "  $suite: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$dir/$suite.txt")"
-    else
-      echo "  $suite FAILED:" && grep -E 'FAILED|Failure' "$dir/$suite.txt" | head -20
-      failed=1
-    fi
-  done
-  echo "  $((SECONDS - t0)) s"
+    { echo "aarch64: the cross build failed:"; tail -20 "$scratch/cross-build.log"; return 1; }
+  echo "aarch64 ($("${arm[@]}" "$program" --version | sed -n 's/^kernel set in use: /kernel set in use: /p')):"
+  echo "  cross build: ok ($((SECONDS - t0)) s)"
+  step "dialogue on 3 chains and run on a structure file, identical" program_agrees "$dir" "${arm[@]}" "$program" ||
+    failed=1
+  # (The command line's other suites start the native program themselves.)
+  export VARNHOLT_TEST_PROGRAM="${arm[*]} '$program'"
+  step "end-to-end tests of the dialogue" tests "$dir/dialogue.txt" "$bin/end_to_end_tests" || failed=1
+  step "end-to-end tests of run" tests "$dir/run.txt" "$bin/command_line_tests" \
+    --gtest_filter='CommandLine.*:RunOutputs.*' || failed=1
+  echo "  $((SECONDS - t0)) s in all"
   return $failed
 }
 

@@ -35,6 +35,9 @@ arm=("${limit[@]}" qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/li
 # What the emulated runs check against, and the kernel set each model must pick.
 declare -A expected_set=([qemu64]=baseline [Nehalem]=baseline [Haswell]=avx2)
 declare -A cpu_features=([Haswell]=,-hle,-rtm)
+# OpenBLAS, which numpy may load, does not see the emulated model under
+# qemu-user and picks kernels this model lacks: it is told the model.
+declare -A openblas_core=([qemu64]=Prescott [Nehalem]=Nehalem [Haswell]=Haswell)
 
 # program_outputs DIR [EMULATOR...] PROGRAM: the dialogue on the bundled
 # real chains (the longest of 115 atoms), both analyses, and `run` on a
@@ -130,7 +133,8 @@ x86_model() {
   [[ $in_use == "${expected_set[$model]}" ]] || { echo "  expected the ${expected_set[$model]} set in use"; failed=1; }
   step "dialogue on 3 chains and run on a structure file, identical" program_agrees "$dir" "${qemu[@]}" "$bin/varnholt" ||
     failed=1
-  step "varnholt.analyse, identical" python_agrees "$dir" "${qemu[@]}" /usr/bin/python3 || failed=1
+  step "varnholt.analyse, identical" python_agrees "$dir" env OPENBLAS_CORETYPE="${openblas_core[$model]}" \
+    "${qemu[@]}" /usr/bin/python3 || failed=1
   step "engine against the plain sweeps, every set (${sets})" tests "$dir/tests.txt" "${qemu[@]}" "$bin/unit_tests" \
     --gtest_filter='Runs/EngineDifferential.*_threads1:EngineDifferentialChains.*' || failed=1
   echo "  $((SECONDS - t0)) s in all"

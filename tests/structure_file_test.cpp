@@ -90,3 +90,34 @@ TEST(StructureFile, InputsThatOnceUpsetTheParser) {
         }
     }
 }
+
+// gzip data is read whole or refused: a truncated file, a corrupt member and
+// bytes after the last member each fail naming the fault (zlib's own reader
+// took the first for a shorter file and skipped the last); several members,
+// as bgzip writes them with an empty one at the end, read as one file.
+TEST(StructureFile, GzipIsReadWholeOrRefused) {
+    const std::string pdb = fivePdb(), whole = gzipped(pdb);
+    const std::size_t half = pdb.size() / 2;
+    std::string badCheck = whole;
+    badCheck[badCheck.size() - 6] ^= 0x55;  // the CRC-32 in the trailer
+    struct Case {
+        std::string name, bytes, fault;  // fault: "" reads the five atoms
+    } cases[] = {
+        {"members.pdb.gz", gzipped(pdb.substr(0, half)) + gzipped(pdb.substr(half)) + gzipped(""), ""},
+        {"truncated.pdb.gz", whole.substr(0, whole.size() - 12), "the file is truncated"},
+        {"cut-in-header.pdb.gz", whole.substr(0, 7), "the file is truncated"},
+        {"second-truncated.pdb.gz", whole + gzipped(pdb).substr(0, 20), "ends inside member 2"},
+        {"bad-check.pdb.gz", badCheck, "incorrect data check"},
+        {"trailing.pdb.gz", whole + "junk\n", "5 bytes after the gzip data"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const varnholt::StructureFile file(write(c.name, c.bytes));
+            EXPECT_EQ(c.fault, "") << c.name;
+            EXPECT_EQ(file.chain(1, "A").chain.atoms.size(), 5u) << c.name;
+        } catch (const varnholt::StructureError& e) {
+            EXPECT_NE(c.fault, "") << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+}

@@ -80,6 +80,13 @@ def test_read_names_the_chains_and_the_failures(structures, tmp_path):
     assert chain.coords.dtype == np.float32 and chain.coords.shape == (20, 3)
 
 
+def test_read_refuses_a_truncated_gzip_file(structures, tmp_path):
+    cut = tmp_path / "cut.cif.gz"
+    cut.write_bytes((structures / "1k6p.cif.gz").read_bytes()[:-5000])
+    with pytest.raises(ValueError, match="cut.cif.gz: the gzip data ends inside member 1: the file is truncated"):
+        varnholt.read(str(cut), chain="A")
+
+
 def test_the_sweeps_free_the_interpreter_and_stop_on_ctrl_c():
     rng = np.random.default_rng(7)
     steps = rng.normal(size=(700, 3))

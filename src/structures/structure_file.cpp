@@ -7,13 +7,13 @@
 #include <gemmi/pdb.hpp>
 #include <gemmi/resinfo.hpp>
 #include <gemmi/util.hpp>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 
+#include "structures/file_bytes.hpp"
 #include "structures/structure_impl.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/text_fields.hpp"
@@ -43,27 +43,11 @@ std::string joined(const std::vector<std::string>& names) {
     return s;
 }
 
-// The file's bytes, inflated when they are gzipped (recognised by content,
-// whatever the name says). Bytes beyond ASCII, which no structure format
-// needs outside free text, become '?': the parsers shift such characters
-// as negative numbers, which is undefined.
+// The file's bytes, inflated when they are gzipped. Bytes beyond ASCII,
+// which no structure format needs outside free text, become '?': the
+// parsers shift such characters as negative numbers, which is undefined.
 std::string contentsOf(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) throw StructureError("cannot open the file");
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const int got = gzread(f, buffer, sizeof buffer);
-        if (got < 0) {
-            int code = 0;
-            const std::string why = gzerror(f, &code);
-            gzclose(f);
-            throw StructureError("not a structure file that can be read (" + why + ")");
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    gzclose(f);
+    std::string bytes = structures::fileBytes(path);
     for (char& c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     return bytes;

@@ -1,5 +1,7 @@
 // The public entry of the analysis: both runs, with the plain sweeps or the fast engine.
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -78,6 +80,25 @@ Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
 }  // namespace
 
 int fewestAtoms(Fit fit) { return fit == Fit::Circles ? 4 : 5; }
+
+std::optional<CoordinateFault> unusableCoordinate(const Chain& chain, Fit fit) {
+    const double largest = fit == Fit::Spheres ? LARGESTSPHERECOORDINATE : LARGESTCOORDINATE;
+    for (std::size_t a = 0; a < chain.atoms.size(); ++a)
+        for (int m = 0; m < 3; ++m) {
+            const float v = chain.atoms[a].coords[m];
+            if (!std::isfinite(v)) return CoordinateFault{a, m, "is not a finite number"};
+            if (std::fabs(v) >= largest) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", double(v));
+                return CoordinateFault{a, m, std::string(value) + " is too large " +
+                                                 (fit == Fit::Spheres
+                                                      ? "for spheres (they take magnitudes below 1e4 Angstrom: "
+                                                        "beyond, their determinants can overflow 32-bit floats)"
+                                                      : "(the analysis takes magnitudes below 1e6 Angstrom)")};
+            }
+        }
+    return std::nullopt;
+}
 
 std::int64_t combinationsOf(int atoms, Fit fit) {
     const int width = fit == Fit::Circles ? 3 : 4;

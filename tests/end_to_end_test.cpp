@@ -126,6 +126,20 @@ TEST(EndToEnd, FilesThatGetNoReportAreNamedAndSkipped) {
                          FINISHED),
               std::string::npos);
     EXPECT_FALSE(w.exists("results/whole/machine/line.cdt"));
+
+    // Atoms so far apart that the sphere determinants overflow: their radii
+    // are no numbers, which no minimum takes; the line says so, not that the
+    // quadruples were degenerate (one of five is).
+    w.copyData("far.dat", "source/far.dat");
+    w.write("Source.ini", "far.dat\n");
+    r = w.run("2\n2\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("First run successfully completed...\r\n -> No sphere report for far.dat: no atom has a "
+                         "radius (the sphere computation overflows 32-bit floats: coordinates of 1e4 Angstrom or "
+                         "more).\r\n \r\n" + FINISHED),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(w.exists("results/whole/machine/far.cdt"));
 }
 
 TEST(EndToEnd, ListFileCounts) {

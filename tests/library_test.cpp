@@ -3,6 +3,8 @@
 // any chain length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -54,6 +56,57 @@ TEST(Library, ChainsAnalysedAtOnceFromTwoThreadsShareNothing) {
         other.join();
         EXPECT_TRUE(sameResult(aAlone, aTogether));
         EXPECT_TRUE(sameResult(bAlone, bTogether));
+    }
+}
+
+// Below the sphere limit no determinant overflows, however the atoms spread
+// over the cube of coordinates; ten times further out they do, which the
+// limit is there to refuse.
+TEST(Library, SpheresBelowTheCoordinateLimitStayFinite) {
+    auto spread = [](double c) {
+        std::vector<std::array<double, 3>> pts;
+        for (int k = 0; k < 14; ++k) {
+            const double s[3] = {k & 1 ? c : -c, k & 2 ? c : -c, k & 4 ? c : -c};
+            pts.push_back(k < 8 ? std::array<double, 3>{s[0], s[1], s[2]}  // the corners, then the faces' centres
+                                : std::array<double, 3>{k % 3 == 0 ? s[0] : 0, k % 3 == 1 ? s[1] : 0, k % 3 == 2 ? s[2] : 0});
+        }
+        return adversarial::fromPoints(pts);
+    };
+    varnholt::Options plain;
+    plain.engine = Engine::Plain;
+    auto finite = [](const std::vector<float>& radii) {
+        return std::all_of(radii.begin(), radii.end(), [](float r) { return std::isfinite(r); });
+    };
+    const varnholt::Chain inside = spread(9999.999), outside = spread(99999.999);
+    EXPECT_FALSE(varnholt::unusableCoordinate(inside, Fit::Spheres));
+    const varnholt::Result r = varnholt::analyse(inside, Fit::Spheres, plain);
+    EXPECT_TRUE(finite(r.localRadius) && finite(r.globalRadius) && finite(r.memoryRadii) && r.hasThickness());
+    const varnholt::Result over = varnholt::analyse(outside, Fit::Spheres, plain);
+    EXPECT_FALSE(finite(over.memoryRadii) && finite(over.localRadius) && over.hasThickness());
+
+    struct Case {
+        float value;
+        Fit fit;
+        const char* fault;  // "" for none
+    } cases[] = {
+        {9999.999f, Fit::Spheres, ""},
+        {10000.0f, Fit::Spheres, "10000 is too large for spheres"},
+        {10000.0f, Fit::Circles, ""},
+        {999999.94f, Fit::Circles, ""},
+        {1e6f, Fit::Circles, "1e+06 is too large (the analysis takes magnitudes below 1e6 Angstrom)"},
+        {-1e6f, Fit::Spheres, "-1e+06 is too large for spheres"},
+        {std::nanf(""), Fit::Circles, "is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        varnholt::Chain chain = walk(6, 1);
+        chain.atoms[4].coords[2] = c.value;
+        const std::optional<varnholt::CoordinateFault> fault = varnholt::unusableCoordinate(chain, c.fit);
+        ASSERT_EQ(fault.has_value(), *c.fault != '\0') << c.value;
+        if (fault) {
+            EXPECT_EQ(fault->atom, 4u);
+            EXPECT_EQ(fault->axis, 2);
+            EXPECT_EQ(fault->why.rfind(c.fault, 0), 0u) << fault->why;
+        }
     }
 }
 

@@ -209,11 +209,17 @@ TEST(Robustness, CoordinatesTheAnalysisCannotUseAreRefusedWithTheirLine) {
     nan.replace(line12 + 15, 10, "       NaN");
     w.write("huge.dat", huge);
     w.write("nan.dat", nan);
-    ProgramRun r = w.command("run --quiet huge.dat nan.dat");
+    w.copyData("far.dat", "far.dat");
+    ProgramRun r = w.command("run --quiet huge.dat nan.dat far.dat");
     EXPECT_EQ(r.status, 1);
+    // Spheres take less than circles: beyond 1e4 their determinants overflow.
     EXPECT_EQ(r.err,
               "varnholt: huge.dat: line 12: the x coordinate 1e+07 is too large (the analysis takes magnitudes below "
-              "1e6 Angstrom)\nvarnholt: nan.dat: conversion failure in the y field of line 12\n");
+              "1e6 Angstrom)\nvarnholt: nan.dat: conversion failure in the y field of line 12\n"
+              "varnholt: far.dat: no spheres report: line 9: the x coordinate -99000 is too large for spheres (they "
+              "take magnitudes below 1e4 Angstrom: beyond, their determinants can overflow 32-bit floats)\n");
+    EXPECT_TRUE(w.exists("results/whole/machine/far.cdt"));
+    EXPECT_FALSE(w.exists("results/whole/machine/far.sdt"));
 }
 
 #ifndef VARNHOLT_SANITIZED  // the sanitizers reserve more address space than the limit below allows

@@ -11,6 +11,7 @@
 #include "common/engine_settings.hpp"
 #include "common/interrupts.hpp"
 #include "common/limits.hpp"
+#include "common/no_report.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/file_error.hpp"
 #include "varnholt/reports.hpp"
@@ -32,20 +33,12 @@ struct ChainRunner::Job {
 
 namespace {
 
-// The coordinates-file line of the first coordinate the analysis cannot use, and why.
-std::optional<std::string> unusableCoordinate(const varnholt::Chain& chain) {
-    for (std::size_t a = 0; a < chain.atoms.size(); ++a)
-        for (int m = 0; m < 3; ++m) {
-            const float v = chain.atoms[a].coords[m];
-            const std::string where = "line " + std::to_string(a + 9) + ": the " + "xyz"[m] + " coordinate ";
-            if (!std::isfinite(v)) return where + "is not a finite number";
-            if (std::fabs(v) >= varnholt::LARGESTCOORDINATE) {
-                char value[32];
-                std::snprintf(value, sizeof value, "%g", double(v));
-                return where + value + " is too large (the analysis takes magnitudes below 1e6 Angstrom)";
-            }
-        }
-    return std::nullopt;
+// Where a coordinate stands, for messages: its line in a coordinates file,
+// or its residue in a structure chain.
+std::string whereIs(const varnholt::CoordinateFault& fault, const varnholt::Chain& chain, bool structure) {
+    const std::string at = structure ? "residue " + std::to_string(chain.atoms[fault.atom].residue)
+                                     : "line " + std::to_string(fault.atom + 9);
+    return at + ": the " + "xyz"[fault.axis] + " coordinate " + fault.why;
 }
 
 }  // namespace
@@ -85,7 +78,8 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
         if (varnholt::isCoordinatesFile(path)) {
             std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(path);
             if (!chain) throw varnholt::StructureError("not a coordinates file");
-            if (const std::optional<std::string> why = unusableCoordinate(*chain)) return fail(path, *why);
+            if (const auto fault = varnholt::unusableCoordinate(*chain, varnholt::Fit::Circles))
+                return fail(path, whereIs(*fault, *chain, false));
             Job job;
             job.entry = fs::path(path).filename().string();
             if (job.entry.size() < 12) job.entry.resize(12, ' ');  // as a list entry of the dialogue program
@@ -144,6 +138,10 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
             return fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what + " need at least " +
                                        std::to_string(varnholt::fewestAtoms(fit)));
         }
+        if (const auto fault = varnholt::unusableCoordinate(chain, fit)) {
+            fail(job.label, std::string("no ") + what + " report: " + whereIs(*fault, chain, job.structure != nullptr));
+            continue;
+        }
         varnholt::Options options = options_;
         const std::string label = job.label + ", " + what;
         std::optional<std::string> shortage = common::memoryShortage(n, fit, options);
@@ -174,8 +172,7 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
         if (!result) continue;  // another process of a shared analysis: the first writes
         if (statistics_) common::printEngineStatistics(*result);
         if (!result->hasThickness()) {
-            fail(job.label, std::string("no ") + what + " report: no atom has a radius (every combination "
-                                                        "through it is degenerate)");
+            fail(job.label, std::string("no ") + what + " report: " + common::whyNoThickness(chain, *result));
             continue;
         }
         write(job, chain, *result, seconds);

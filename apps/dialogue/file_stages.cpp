@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/limits.hpp"
+#include "common/no_report.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/console_lines.hpp"
 #include "dialogue/dialogue.hpp"
@@ -54,7 +55,7 @@ void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string
     const std::string reportName = spheres ? "sphere report" : "circle report";
     // Without a positive finite thickness a statistics run has no reference.
     if (!result.hasThickness()) {
-        skip(reportName, listed, "no atom has a radius (every combination through it is degenerate).");
+        skip(reportName, listed, common::whyNoThickness(chain, result) + ".");
         return;
     }
     statisticsPreamble();

@@ -126,6 +126,47 @@ std::int64_t combinationsOf(int atoms, Fit fit);
 // the radii lose their meaning.
 inline constexpr double LARGESTCOORDINATE = 1e6;
 
+// Spheres take only coordinates below this magnitude, at which no
+// determinant of the sphere computation can overflow a 32-bit float (then
+// the radii come out infinite or not a number). Why 1e4 Angstrom (u = 2^-24):
+// - With every |coordinate| below C, a squared distance is below
+//   s = 12 C^2 (1 + 3u): three squared differences below (2C)^2, summed in
+//   float.
+// - The determinant's running product of its first k pivots is, but for its
+//   own k roundings, the leading k x k minor of PA + E: the row-permuted
+//   matrix and the elimination's backward error, a few u of each row's
+//   scale. By Hadamard's inequality a minor is at most the product of its
+//   rows' norms, and a row restricted to k columns is no longer than whole:
+//   - SQDIST (zero diagonal): rows of three entries below s, norms below
+//     sqrt(3) s: every partial product below 9 s^4 (for s >= 1; for s < 1
+//     below 9);
+//   - Z: four rows of three entries below s and a 1, one row of four 1s:
+//     below 2 (3 s^2 + 1)^2, which is 18 s^4 (1 + 1e-9) for s >= 1e5;
+//   - COPLANAR: three rows of four coordinates below C and a row of four
+//     1s: below 2 (2C)^3 = 16 C^3, far from any limit.
+// - With C = 1e4: s < 1.2e9 (1 + 3u), and 18 s^4 < 3.8e37, nine times below
+//   the largest float (3.4e38), which covers E and the products' roundings
+//   many times over. (The bound would allow C up to 1.3e4; 9999.999 is the
+//   PDB format's own limit.) Circles need no such limit below
+//   LARGESTCOORDINATE: their largest intermediate, the squared cross
+//   product, stays below s^2.
+inline constexpr double LARGESTSPHERECOORDINATE = 1e4;
+
+// A coordinate an analysis cannot take: atom index `atom` (from 0), axis
+// (0 x, 1 y, 2 z), and why, as the rest of a sentence that begins with the
+// coordinate's name ("is not a finite number", "12345.5 is too large ...").
+struct CoordinateFault {
+    std::size_t atom;
+    int axis;
+    std::string why;
+};
+
+// The first coordinate of the chain that the analysis with this fit cannot
+// take: not a finite number, or of a magnitude of LARGESTCOORDINATE or more
+// (spheres: LARGESTSPHERECOORDINATE). analyse itself takes any coordinates:
+// the dialogue program keeps its own rules for its own files.
+std::optional<CoordinateFault> unusableCoordinate(const Chain& chain, Fit fit);
+
 // The cores this process may run on (its CPU affinity: taskset, a batch
 // system's cpuset, mpirun's binding), at least 1.
 int usableCores();

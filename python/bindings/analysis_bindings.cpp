@@ -57,12 +57,6 @@ varnholt::Chain chainOf(const py::handle& coords, const py::object& residues) {
             for (int m = 0; m < 3; ++m) chain.atoms[a].coords[m] = static_cast<float>(c(a, m));
     }
     for (py::ssize_t a = 0; a < n; ++a) {
-        for (int m = 0; m < 3; ++m) {
-            const std::string which = std::string("the ") + "xyz"[m] + " coordinate of atom " + std::to_string(a + 1);
-            if (!std::isfinite(chain.atoms[a].coords[m])) throw py::value_error(which + " is not a finite number");
-            if (std::fabs(chain.atoms[a].coords[m]) >= varnholt::LARGESTCOORDINATE)
-                throw py::value_error(which + " is too large (the analysis takes magnitudes below 1e6 Angstrom)");
-        }
         chain.atoms[a].residue = static_cast<std::int32_t>(a + 1);
         chain.atoms[a].code = 'X';
     }
@@ -160,6 +154,9 @@ inf "no radius" in global_radius.)");
             if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);
+            if (const auto fault = varnholt::unusableCoordinate(chain, f))
+                throw py::value_error(std::string("the ") + "xyz"[fault->axis] + " coordinate of atom " +
+                                      std::to_string(fault->atom + 1) + " " + fault->why);
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
             varnholt::Options options;
             options.threads = threads;
@@ -175,8 +172,14 @@ inf "no radius" in global_radius.)");
                 }
                 if (progress.is_none()) return true;
                 try {
+                    // Its truth decides, as for an `if` (None goes on); an
+                    // exception, also from its __bool__, stops the analysis
+                    // and reaches the caller.
                     const py::object answer = progress(fraction);
-                    return answer.is_none() || answer.cast<bool>();
+                    if (answer.is_none()) return true;
+                    const int truth = PyObject_IsTrue(answer.ptr());
+                    if (truth < 0) throw py::error_already_set();
+                    return truth == 1;
                 } catch (py::error_already_set& e) {
                     callbackError = std::make_unique<py::error_already_set>(std::move(e));
                     return false;
@@ -191,6 +194,8 @@ inf "no radius" in global_radius.)");
                 if (callbackError) throw std::move(*callbackError);
                 throw py::value_error("the progress callback stopped the analysis");
             }
+            // Its last call, at the end, has nothing left to stop, but its exception still reaches the caller.
+            if (callbackError) throw std::move(*callbackError);
             return out;
         },
         py::arg("coords"), py::arg("fit") = "circles", py::arg("threads") = 0, py::arg("residues") = py::none(),

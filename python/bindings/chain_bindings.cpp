@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "bindings.hpp"
+#include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/file_error.hpp"
 #include "varnholt/structure_file.hpp"
@@ -47,6 +48,10 @@ PyChain readChain(const std::string& path, const std::optional<std::string>& id,
     try {
         if (varnholt::isCoordinatesFile(path)) {
             out.chain = *varnholt::readCoordinatesFile(path);
+            // Refused here, with its line, as the command line refuses it.
+            if (const auto fault = varnholt::unusableCoordinate(out.chain, varnholt::Fit::Circles))
+                throw py::value_error(path + ": line " + std::to_string(fault->atom + 9) + ": the " +
+                                      "xyz"[fault->axis] + " coordinate " + fault->why);
             out.entry = std::filesystem::path(path).stem().string();
             out.insertionCodes.assign(out.chain.atoms.size(), ' ');
             return out;

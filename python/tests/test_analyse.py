@@ -55,6 +55,7 @@ def test_coordinates_are_rounded_once_to_32_bits():
         ([[0, 0, 0], [1, 0, 0], [0, 1, float("nan")], [0, 0, 1], [1, 1, 1]], "circles", "not a finite"),
         ([[0, 0, 0], [1, 0, 0], [0, 1, float("inf")], [0, 0, 1], [1, 1, 1]], "spheres", "not a finite"),
         ([[0, 0, 0], [1, 0, 0], [0, 1, 3e7], [0, 0, 1], [1, 1, 1]], "spheres", "too large"),
+        ([[0, 0, 0], [1, 0, 0], [0, 1, 12000], [0, 0, 1], [1, 1, 1]], "spheres", "z coordinate of atom 3 12000 is too large for spheres"),
         (np.zeros((3, 3)), "circles", "at least 4"),
         (np.eye(4, 3), "spheres", "at least 5"),
         (np.eye(5, 3), "ellipses", "fit must be"),
@@ -64,6 +65,43 @@ def test_coordinates_are_rounded_once_to_32_bits():
 def test_bad_input_is_a_value_error(coords, fit, message):
     with pytest.raises(ValueError, match=message):
         varnholt.analyse(coords, fit=fit)
+
+
+def test_spheres_take_smaller_coordinates_than_circles_and_read_refuses_the_rest(tmp_path):
+    coords = [[0, 0, 0], [1, 0, 0], [0, 1, 12000], [0, 0, 1], [1, 1, 1]]
+    assert varnholt.analyse(coords, fit="circles").histogram is not None
+    lines = ["Atom cartesian coordinates from PDB", "", "", "Atom type  : CA ", "Resolution [A] : 0.00", "", "", ""]
+    lines += ["%5d%10.3f%10.3f%10.3f%9d%6dG" % (k, 3.8 * k, k % 2, 0, k, k) for k in range(1, 6)]
+    lines[9] = lines[9][:5] + "    1.0E07" + lines[9][15:]
+    (tmp_path / "huge.dat").write_text("\n".join(lines) + "\n")
+    with pytest.raises(ValueError, match=r"huge.dat: line 10: the x coordinate 1e\+07 is too large"):
+        varnholt.read(str(tmp_path / "huge.dat"))
+
+
+class Falsehood:
+    def __bool__(self):
+        raise ZeroDivisionError("no truth here")
+
+
+@pytest.mark.parametrize(
+    "callback,outcome",
+    [
+        (lambda share: "no", None),  # a non-empty string is true: go on
+        (lambda share: None, None),
+        (lambda share: [], ValueError),  # false: stop
+        (lambda share: 0, ValueError),
+        (lambda share: Falsehood(), ZeroDivisionError),  # the caller gets the exception
+        (lambda share: 1 / 0, ZeroDivisionError),
+    ],
+)
+def test_the_progress_callback_is_taken_by_its_truth(callback, outcome):
+    # Long enough for calls before the end (the first after 20 ms).
+    coords = np.cumsum(np.random.default_rng(5).normal(0, 2.2, size=(130, 3)), axis=0)
+    if outcome is None:
+        assert varnholt.analyse(coords, fit="spheres", threads=1, progress=callback).histogram is not None
+    else:
+        with pytest.raises(outcome):
+            varnholt.analyse(coords, fit="spheres", threads=1, progress=callback)
 
 
 def test_read_names_the_chains_and_the_failures(structures, tmp_path):

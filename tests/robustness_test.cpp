@@ -196,6 +196,24 @@ TEST(Robustness, SignalsEndTheRunCleanly) {
     }
 }
 
+// When the system starts fewer threads than asked for (a process limit),
+// the analyses run on those it started, or on the calling thread alone,
+// with the very same outputs (it ended in std::terminate).
+TEST(Robustness, ThreadsTheSystemRefusesLeaveTheWorkToFewer) {
+    WorkDir w;
+    w.write("walk.dat", walkChainFile(70));
+    ASSERT_EQ(w.command("run --quiet --json --threads 8 --out all walk.dat").status, 0);
+    for (const char* started : {"0", "2"}) {
+        const std::string out = std::string("limited") + started;
+        const ProgramRun r = w.command("run --quiet --json --threads 8 --out " + out + " walk.dat",
+                                       std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+                                           THREAD_LIMIT_SHIM + " VARNHOLT_TEST_THREADS=" + started);
+        EXPECT_EQ(r.status, 0) << started << ": " << r.err;
+        EXPECT_EQ(r.err, "") << started;
+        EXPECT_EQ(fileTree(w.path() / out), fileTree(w.path() / "all")) << started;
+    }
+}
+
 TEST(Robustness, CoordinatesTheAnalysisCannotUseAreRefusedWithTheirLine) {
     WorkDir w;
     std::string file = walkChainFile(10);

@@ -2,6 +2,9 @@
 
 import _thread
 import json
+import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -123,6 +126,24 @@ def test_read_refuses_a_truncated_gzip_file(structures, tmp_path):
     cut.write_bytes((structures / "1k6p.cif.gz").read_bytes()[:-5000])
     with pytest.raises(ValueError, match="cut.cif.gz: the gzip data ends inside member 1: the file is truncated"):
         varnholt.read(str(cut), chain="A")
+
+
+@pytest.mark.parametrize("started", ["0", "2"])
+def test_threads_the_system_refuses_leave_the_work_to_fewer(started):
+    shim = os.environ.get("VARNHOLT_THREAD_LIMIT_SHIM")
+    if not shim:
+        pytest.skip("the thread-limit shim is not built (set VARNHOLT_THREAD_LIMIT_SHIM)")
+    code = (
+        "import numpy as np, varnholt\n"
+        "c = np.cumsum(np.random.default_rng(2).normal(0, 2.2, size=(60, 3)), axis=0)\n"
+        "print(varnholt.analyse(c, fit='spheres', threads=8).global_radius.tobytes().hex())\n"
+    )
+    # (OpenBLAS, where numpy loads it, starts no threads of its own then.)
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
+    free = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True)
+    env.update(LD_PRELOAD=shim, VARNHOLT_TEST_THREADS=started)
+    limited = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+    assert (limited.returncode, limited.stdout) == (0, free.stdout), limited.stderr
 
 
 def test_the_sweeps_free_the_interpreter_and_stop_on_ctrl_c():

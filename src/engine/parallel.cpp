@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "varnholt/analysis.hpp"
@@ -49,15 +50,21 @@ int workerThreads(int requested) { return requested > 0 ? requested : usableCore
 
 void runParallel(int threads, int count, const std::function<void(int)>& task, ProgressMeter& meter) {
     threads = std::max(1, std::min(threads, count));
-    if (threads == 1 && !meter.wanted()) {
-        for (int t = 0; t < count && !meter.stopped(); ++t) task(t);
-        return;
-    }
+    // On the calling thread alone: asked for one thread, or none could be
+    // started (a process limit); it hands on progress between tasks.
+    auto inline_ = [&] {
+        for (int t = 0; t < count && !meter.stopped(); ++t) {
+            task(t);
+            meter.report();
+        }
+        meter.throwIfStopped();
+    };
+    if (threads == 1 && !meter.wanted()) return inline_();
     std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex lock;
     std::condition_variable allDone;
-    int running = threads;
+    int running = 0;  // workers started and not yet done
     auto worker = [&] {
         for (int t = next++; t < count; t = next++) {
             if (meter.stopped()) break;
@@ -72,8 +79,24 @@ void runParallel(int threads, int count, const std::function<void(int)>& task, P
         std::lock_guard<std::mutex> hold(lock);
         if (--running == 0) allDone.notify_one();
     };
+    // As many workers as the system lets this process start: those started
+    // take every task between them.
     std::vector<std::thread> pool;
-    for (int w = 0; w < threads; ++w) pool.emplace_back(worker);
+    pool.reserve(threads);
+    for (int w = 0; w < threads; ++w) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> hold(lock);
+            --running;
+            break;
+        }
+    }
+    if (pool.empty()) return inline_();
     {
         std::unique_lock<std::mutex> hold(lock);
         while (!allDone.wait_for(hold, std::chrono::milliseconds(20), [&] { return running == 0; })) {

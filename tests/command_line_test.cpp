@@ -2,6 +2,7 @@
 // the dialogue program, structure input, failures, usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -152,6 +153,29 @@ TEST(CommandLine, AnInputThatFailsIsNamedAndTheOthersGoOn) {
     w.write("four.pdb", pdbAtoms(4, 0));
     EXPECT_EQ(w.command("run four.pdb").status, 1);
     EXPECT_TRUE(w.exists("results/whole/machine/fourA.cdt"));
+}
+
+// Two inputs whose reports take the same names: the later is refused before
+// any work on it, naming the earlier, and the reports stay the earlier's.
+TEST(CommandLine, ARunNeverOverwritesAReportItWrote) {
+    WorkDir w;
+    std::filesystem::create_directories(w.path() / "d1");
+    std::filesystem::create_directories(w.path() / "d2");
+    w.copyData("five.dat", "d1/X.dat");
+    w.copyData("1l2yA.dat", "d2/X.dat");
+    w.copyData("structures/1l2y.cif.gz", "a.cif.gz");
+    w.copyData("structures/1l2y.pdb.gz", "a.pdb.gz");
+    ASSERT_EQ(w.command("run --quiet --out alone d1/X.dat a.cif.gz").status, 0);
+    const ProgramRun r = w.command("run --quiet --summary table.tsv d1/X.dat d2/X.dat a.cif.gz a.pdb.gz");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "varnholt: d2/X.dat: not analysed: its reports would replace those this run wrote for d1/X.dat "
+              "(whole/X.*)\n"
+              "varnholt: a.pdb.gz chain A: not analysed: its reports would replace those this run wrote for a.cif.gz "
+              "chain A (whole/aA.*)\n");
+    EXPECT_EQ(fileTree(w.path() / "results"), fileTree(w.path() / "alone"));
+    const std::string table = w.read("table.tsv");
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);  // a header, two rows each
 }
 
 TEST(CommandLine, UsageErrors) {

@@ -81,10 +81,15 @@ TEST(Mpi, ChainsDealtOutGiveTheRunOfOneProcess) {
     fixtures(w);
     // walk.dat costs more than half of all: with 2 and 4 processes, all of them share its analysis.
     w.write("walk.dat", walkChainFile(150));
-    w.write("list.txt", "five.dat\n1k6p.cif.gz\nfour.dat\nwalk.dat\ngone.cif\n4p5j.cif.gz\n1l2yA.dat\n1lcdA.hlx\n");
+    // Under other/, inputs whose reports would replace those of five.dat and 1k6p.cif.gz, wherever they are dealt.
+    std::filesystem::create_directories(w.path() / "other");
+    w.copyData("1l2yA.dat", "other/five.dat");
+    w.copyData("structures/1k6p.cif.gz", "other/1k6p.cif.gz");
+    w.write("list.txt", "five.dat\n1k6p.cif.gz\nfour.dat\nwalk.dat\ngone.cif\nother/1k6p.cif.gz\n4p5j.cif.gz\n"
+                        "1l2yA.dat\nother/five.dat\n1lcdA.hlx\n");
     const Outputs one = runIn(w, std::string("'") + VARNHOLT_BINARY + "' ", "--threads 2 --list list.txt", "one");
-    ASSERT_EQ(one.status, 1);  // gone.cif, 4p5j and four.dat fail
-    EXPECT_EQ(linesOf(one.err).size(), 3u) << one.err;
+    ASSERT_EQ(one.status, 1);  // gone.cif, 4p5j, four.dat and the three chains under other/ fail
+    EXPECT_EQ(linesOf(one.err).size(), 6u) << one.err;
     for (int processes : {1, 2, 4})
         expectSameRun(one, runIn(w, mpirun(processes), "--threads 1 --list list.txt", "np" + std::to_string(processes)),
                       std::to_string(processes) + " processes");

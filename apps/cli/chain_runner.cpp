@@ -89,7 +89,7 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
                 return fail(path, "the name needs a \".\" with three characters after it to make the report names");
             job.classTag = varnholt::structureClass(job.entry);
             if (tasks)
-                tasks->push_back({path, "", int(chain->atoms.size())});
+                tasks->push_back({path, "", int(chain->atoms.size()), job.label, reportsOf(job)});
             else
                 analyseChain(job, *chain);
             return;
@@ -111,7 +111,7 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
             try {
                 const varnholt::StructureChain chain = file.chain(o_.model, id);
                 if (tasks)
-                    tasks->push_back({path, id, int(chain.chain.atoms.size())});
+                    tasks->push_back({path, id, int(chain.chain.atoms.size()), job.label, reportsOf(job)});
                 else
                     analyseChain(job, chain.chain);
             } catch (const varnholt::StructureError& e) {
@@ -129,7 +129,23 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
     }
 }
 
+std::string ChainRunner::reportsOf(const Job& job) const {
+    const varnholt::ReportPaths paths =
+        job.name.empty() ? varnholt::reportPaths(job.entry, varnholt::Fit::Circles, job.classTag, o_.out)
+                         : varnholt::reportPathsForName(job.name, varnholt::Fit::Circles, job.classTag, o_.out);
+    return (fs::path(paths.machine).parent_path().parent_path() / fs::path(paths.machine).stem()).lexically_normal().string();
+}
+
+std::string ChainRunner::collision(const std::string& earlierLabel, const std::string& reports) {
+    const fs::path where(reports);  // OUT/CLASS/NAME: said as CLASS/NAME.*
+    return "not analysed: its reports would replace those this run wrote for " + earlierLabel + " (" +
+           (where.parent_path().filename() / where.filename()).string() + ".*)";
+}
+
 void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
+    // Before any work on it: is its name taken by an earlier chain of this run?
+    const auto [taken, fresh] = claimed_.try_emplace(reportsOf(job), job.label);
+    if (!fresh) return fail(job.label, collision(taken->second, taken->first));
     for (varnholt::Fit fit : fits_) {
         if (common::interruptSignal()) throw Interrupted{"before " + job.label};
         const char* what = fit == varnholt::Fit::Circles ? "circles" : "spheres";

@@ -2,6 +2,7 @@
 // analyses, each result to its reports, JSON, annotated structure, summary
 // row and result line; a failure to one line, and on with the next.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct ChainTask {
     std::string path;
     std::string chain;  // the author chain id; "" for a coordinates file
     int atoms = 0;
+    std::string label;    // for messages: "1k6p.cif chain B"
+    std::string reports;  // where its reports go, the same for any two chains whose reports would collide
 };
 
 class ChainRunner {
@@ -45,12 +48,17 @@ public:
     void shareWith(varnholt::Collective* shared) { shared_ = shared; }
 
     void fail(const std::string& where, const std::string& reason);
+    // Why a chain may not be analysed because an earlier chain of the run
+    // took its report names ("" when it may): a run never overwrites a
+    // report it wrote itself.
+    static std::string collision(const std::string& earlierLabel, const std::string& reports);
     int failures() const { return failures_; }
 
 private:
     struct Job;
     void chainsOf(const std::string& path, const std::string& only, std::vector<ChainTask>* tasks);
     void analyseChain(const Job& job, const varnholt::Chain& chain);
+    std::string reportsOf(const Job& job) const;
     void write(const Job& job, const varnholt::Chain& chain, const varnholt::Result& r, double seconds);
     bool writes() const { return !shared_ || shared_->rank() == 0; }
 
@@ -61,6 +69,7 @@ private:
     varnholt::Options options_;
     bool statistics_ = false;
     std::vector<varnholt::Fit> fits_;
+    std::map<std::string, std::string> claimed_;  // the reports of each chain taken so far, and its label
     int failures_ = 0;
 };
 

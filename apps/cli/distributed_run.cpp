@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <tuple>
 
 #include "cli/chain_runner.hpp"
@@ -167,7 +168,26 @@ struct Task {
     std::int32_t chain;
     std::string path, id;
     double cost;
+    std::string label, reports;  // as ChainTask has them
 };
+
+// Takes out of `tasks` (in input order) the chains whose reports would
+// replace those of an earlier chain: the first process says so for them,
+// in their place, and no process analyses them.
+std::vector<std::pair<Task, std::string>> collidingReports(std::vector<Task>& tasks) {
+    std::map<std::string, std::string> claimed;
+    std::vector<std::pair<Task, std::string>> refused;
+    std::vector<Task> kept;
+    for (Task& t : tasks) {
+        const auto [taken, fresh] = claimed.try_emplace(t.reports, t.label);
+        if (fresh)
+            kept.push_back(std::move(t));
+        else
+            refused.emplace_back(std::move(t), ChainRunner::collision(taken->second, taken->first));
+    }
+    tasks = std::move(kept);
+    return refused;
+}
 
 // The chains that cost more than one process's share of the whole job:
 // dealt out, one of them would hold the job back, so all processes share
@@ -282,7 +302,8 @@ int runInputsAcrossRanks(const RunOptions& o) {
                 output.at(std::int64_t(i), 0, 0);
                 std::int32_t c = 0;
                 for (const ChainTask& t : runner.scan(inputs[i]))
-                    found.number(std::int64_t(i)).number(c++).text(t.path).text(t.chain).number(costOf(o, t.atoms));
+                    found.number(std::int64_t(i)).number(c++).text(t.path).text(t.chain).number(costOf(o, t.atoms))
+                        .text(t.label).text(t.reports);
             }
             std::string dealt;
             const std::vector<std::string> all = world.gather(found.bytes());
@@ -295,11 +316,14 @@ int runInputsAcrossRanks(const RunOptions& o) {
                         t.chain = r.number<std::int32_t>();
                         t.path = r.text(), t.id = r.text();
                         t.cost = r.number<double>();
+                        t.label = r.text(), t.reports = r.text();
                         tasks.push_back(t);
                     }
                 std::sort(tasks.begin(), tasks.end(),
                           [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
-                // Each process's own chains first, then (owner -1) those all share.
+                // Each process's own chains first, then (owner -1) those all
+                // share, then (owner -2, with why) those none analyses.
+                const std::vector<std::pair<Task, std::string>> refused = collidingReports(tasks);
                 const std::vector<Task> shared = sharedByAll(tasks, size);
                 const std::vector<std::vector<Task>> shares = shareByCost(std::move(tasks), size);
                 Writer w;
@@ -307,6 +331,8 @@ int runInputsAcrossRanks(const RunOptions& o) {
                     for (const Task& t : shares[r]) w.number(std::int32_t(r)).number(t.input).number(t.chain).text(t.path).text(t.id);
                 for (const Task& t : shared)
                     w.number(std::int32_t(-1)).number(t.input).number(t.chain).text(t.path).text(t.id);
+                for (const auto& [t, why] : refused)
+                    w.number(std::int32_t(-2)).number(t.input).number(t.chain).text(t.label).text(why);
                 dealt = w.bytes();
             }
             dealt = world.broadcast(dealt);
@@ -315,6 +341,10 @@ int runInputsAcrossRanks(const RunOptions& o) {
                 const auto input = r.number<std::int64_t>();
                 const auto chain = r.number<std::int32_t>();
                 const std::string path = r.text(), id = r.text();
+                if (owner == -2) {  // path: the chain's label; id: why it is not analysed
+                    if (rank == 0) output.at(input, chain, 1), runner.fail(path, id);
+                    continue;
+                }
                 if (owner != rank && owner != -1) continue;
                 output.at(input, chain, 1);
                 runner.shareWith(owner == -1 ? &world : nullptr);

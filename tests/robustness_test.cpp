@@ -110,6 +110,29 @@ TEST(Robustness, AFailedWriteLeavesTheEarlierReportAsItWas) {
     }
 }
 
+// The files of one analysis take their names together: when the new chain's
+// reports cannot be written, its statistics file (small enough for the
+// limit) must not take the place of the earlier one beside the earlier
+// reports either.
+TEST(Robustness, AFailedWriteLeavesTheEarlierSetOfFilesWhole) {
+    WorkDir w;
+    w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
+    w.write("Source.ini", "1lcdA.hlx\n");
+    ASSERT_EQ(w.command("run --quiet --json source/1lcdA.hlx").status, 0);
+    ASSERT_EQ(w.run("2\n2\n").status, 0);
+    const std::vector<std::string> files = filesBelow(w.path() / "results");
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(w.read("results/" + f));
+
+    // A longer chain under the same name: its reports pass 8 KiB (sh's ulimit
+    // counts 512-byte blocks), its statistics files (4.4 KiB) do not.
+    w.write("source/1lcdA.hlx", walkChainFile(115));
+    EXPECT_EQ(w.command("run --quiet --json source/1lcdA.hlx", "ulimit -f 16 &&").status, 1);
+    EXPECT_EQ(w.run("2\n2\n", "ulimit -f 16 &&").status, 1);
+    EXPECT_EQ(filesBelow(w.path() / "results"), files);  // and no temporary file
+    for (std::size_t f = 0; f < files.size(); ++f) EXPECT_EQ(w.read("results/" + files[f]), before[f]) << files[f];
+}
+
 // Short chains, so that the run is mostly writing: a kill meets a report
 // being written more often than not.
 TEST(Robustness, AKilledRunLeavesOnlyWholeReports) {

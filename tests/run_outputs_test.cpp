@@ -112,7 +112,9 @@ TEST(RunOutputs, CountsPast32BitsStayWholeInJsonAndWrapInTheStatisticsFile) {
     (*result.histogram)[198] = (std::int64_t(1) << 31) + 7;
     (*result.histogram)[199] = (std::int64_t(1) << 32) + 5;
 
-    cli::writeResultJson((dir.path() / "walk.json").string(), {"walk.dat", "walk", "NA", "NA"}, chain, result);
+    varnholt::FileSet set;
+    cli::writeResultJson((dir.path() / "walk.json").string(), {"walk.dat", "walk", "NA", "NA"}, chain, result, set);
+    set.commit();
     const nlohmann::json doc = nlohmann::json::parse(dir.read("walk.json"));
     EXPECT_EQ(doc["histogram"]["counts"][198].get<std::int64_t>(), (std::int64_t(1) << 31) + 7);
     EXPECT_EQ(doc["histogram"]["counts"][199].get<std::int64_t>(), (std::int64_t(1) << 32) + 5);

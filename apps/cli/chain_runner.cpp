@@ -202,19 +202,24 @@ void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varn
     const fs::path classDir = fs::path(o_.out) / job.classTag;
     const std::string reportName = fs::path(paths.machine).filename().string();
     try {
+        // One set: every file of the analysis takes its name once all are
+        // whole; when one fails, the files of the names stay as they were.
+        varnholt::FileSet set;
         for (const char* kind : {"human", "machine"}) fs::create_directories(classDir / kind);
-        varnholt::writeReports(paths, chain, r);
+        varnholt::writeReports(paths, chain, r, set);
         if (o_.json) {
             fs::create_directories(classDir / "json");
-            writeResultJson((classDir / "json" / (reportName + ".json")).string(), job.origin, chain, r);
+            writeResultJson((classDir / "json" / (reportName + ".json")).string(), job.origin, chain, r, set);
         }
         if (o_.annotate && job.structure) {
             fs::create_directories(classDir / "annotated");
             const bool pdb = o_.annotateFormat == "pdb";
             job.structure->writeAnnotated((classDir / "annotated" / (reportName + (pdb ? ".pdb" : ".cif"))).string(),
                                           o_.model, job.origin.chain, r.globalRadius, r.fRatio, o_.annotateAllAtoms,
-                                          pdb ? varnholt::AnnotationFormat::Pdb : varnholt::AnnotationFormat::Mmcif);
+                                          pdb ? varnholt::AnnotationFormat::Pdb : varnholt::AnnotationFormat::Mmcif,
+                                          &set);
         }
+        set.commit();
     } catch (const varnholt::FileError& e) {
         return fail(job.label, e.reason() + " (" + e.file() + ")");
     } catch (const fs::filesystem_error& e) {

@@ -31,7 +31,7 @@ json residuesOf(const varnholt::Chain& chain, const std::int32_t* positions, int
 }  // namespace
 
 void writeResultJson(const std::string& path, const ChainOrigin& origin, const varnholt::Chain& chain,
-                     const varnholt::Result& r) {
+                     const varnholt::Result& r, varnholt::FileSet& set) {
     const int n = static_cast<int>(chain.atoms.size());
     json residues;
     json number_ = json::array(), code = json::array(), local = json::array(), global = json::array(),
@@ -89,7 +89,7 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
                      {"degenerate", r.counts.degenerate},
                      {"skipped", r.counts.skipped}};
 
-    varnholt::replaceFile(path, doc.dump() + "\n");
+    set.write(path, doc.dump() + "\n");
 }
 
 }  // namespace cli

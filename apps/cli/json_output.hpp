@@ -7,11 +7,13 @@
 #include "cli/summary_table.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/chain.hpp"
+#include "varnholt/replace_file.hpp"
 
 namespace cli {
 
-// Throws FileError when the file cannot be written (a file of the name stays as it was).
+// Written into `set`, whose commit() gives it its name with the analysis's
+// other files. Throws FileError when the file cannot be written.
 void writeResultJson(const std::string& path, const ChainOrigin& origin, const varnholt::Chain& chain,
-                     const varnholt::Result& result);
+                     const varnholt::Result& result, varnholt::FileSet& set);
 
 }  // namespace cli

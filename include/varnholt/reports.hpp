@@ -5,6 +5,7 @@
 
 #include "varnholt/analysis.hpp"
 #include "varnholt/chain.hpp"
+#include "varnholt/replace_file.hpp"
 
 namespace varnholt {
 
@@ -37,10 +38,14 @@ ReportPaths reportPathsForName(std::string_view name, Fit fit, std::string_view 
                                std::string_view resultsDir = RESULTSDIR);
 
 // Writes the human report, the machine report and the statistics file of a
-// result that has a thickness, replacing files of the same names. The
-// directories must exist. Throws FileError (channels 3, 4 and 5) when a file
-// cannot be opened or written; files closed before stay complete.
+// result that has a thickness, replacing files of the same names: the three
+// take their names together once all are whole. The directories must exist.
+// Throws FileError (channels 3, 4 and 5) when a file cannot be opened or
+// written; then the files of those names stay as they were.
 void writeReports(const ReportPaths& paths, const Chain& chain, const Result& result);
+// The same into `set`, whose commit() gives them their names with the set's
+// other files (JSON, annotated structure).
+void writeReports(const ReportPaths& paths, const Chain& chain, const Result& result, FileSet& set);
 
 // The console verdict: " -> This protein has a thickness of circularily 3.800 Angstroem."
 std::string verdictLine(const Result& result);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "varnholt/chain.hpp"
+#include "varnholt/replace_file.hpp"
 
 namespace varnholt {
 
@@ -68,10 +69,11 @@ public:
     // chain) with each analysed residue's value of `bFactor` in the B-factor
     // column and of `occupancy` in the occupancy column (one value per
     // C-alpha atom of chain(); atoms of other residues get 0). The file takes
-    // its name only when complete. Throws StructureError, or FileError when
-    // the file cannot be written.
+    // its name only when complete (with `set`, when the set is committed).
+    // Throws StructureError, or FileError when the file cannot be written.
     void writeAnnotated(const std::string& path, int model, const std::string& id, const std::vector<float>& bFactor,
-                        const std::vector<float>& occupancy, bool allAtoms, AnnotationFormat format) const;
+                        const std::vector<float>& occupancy, bool allAtoms, AnnotationFormat format,
+                        FileSet* set = nullptr) const;
 
 private:
     struct Impl;

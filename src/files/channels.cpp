@@ -73,8 +73,8 @@ std::string_view InputFile::readLine() {
     return *line;
 }
 
-OutputFile::OutputFile(int channel, std::string_view path)
-    : channel_(channel), name_(trimmedName(path)), temporary_(temporaryNameFor(name_)) {
+OutputFile::OutputFile(int channel, std::string_view path, FileSet* set)
+    : channel_(channel), name_(trimmedName(path)), temporary_(temporaryNameFor(name_)), set_(set) {
     file_ = std::fopen(temporary_.c_str(), "wb");
     if (!file_) fail(std::string("cannot open file for writing (") + std::strerror(errno) + ")", channel_, name_);
 }
@@ -98,6 +98,7 @@ void OutputFile::close() {
         std::remove(temporary_.c_str());
         fail(std::string("error closing file (") + std::strerror(error) + ")", channel_, name_);
     }
+    if (set_) return set_->adopt(temporary_, name_, channel_);
     if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
         const int error = errno;
         std::remove(temporary_.c_str());

@@ -43,7 +43,9 @@ private:
 // writing fails. A file not closed is removed with its temporary name.
 class OutputFile {
 public:
-    OutputFile(int channel, std::string_view path);
+    // With `set`, close() hands the whole temporary file to the set, which
+    // gives it its name with the set's other files.
+    OutputFile(int channel, std::string_view path, FileSet* set = nullptr);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -57,6 +59,7 @@ private:
     int channel_;
     std::string name_, temporary_;
     std::FILE* file_ = nullptr;
+    FileSet* set_;
 };
 
 

@@ -9,8 +9,6 @@ namespace varnholt {
 
 namespace {
 
-
-
 constexpr int HUMANCHANNEL = 3, MACHINECHANNEL = 4, STATISTICSCHANNEL = 5;
 constexpr std::string_view RELEASE = "Release 1.61 (2002/07/07)";
 constexpr std::string_view CREDIT = "Radii of curvature of the C-alpha backbone.";
@@ -33,8 +31,8 @@ const Layout& layoutOf(const Result& r) { return r.fit == Fit::Circles ? CIRCLE 
 // A ratio to the thickness, divided in single precision as the reports define it.
 float ratio(float radius, float THICKNESS) { return radius / THICKNESS; }
 
-void writeStatistics(const std::string& path, const Histogram& HISTOGRAM) {
-    files::OutputFile stats(STATISTICSCHANNEL, path);
+void writeStatistics(const std::string& path, const Histogram& HISTOGRAM, FileSet& set) {
+    files::OutputFile stats(STATISTICSCHANNEL, path, &set);
     for (int k = 1; k <= HISTOGRAMBINS; ++k) {
         float label = 1.0f + static_cast<float>(k) / 100.0f;
         // The file holds the dialogue's 4-byte counters, which wrap past 2^31.
@@ -46,6 +44,12 @@ void writeStatistics(const std::string& path, const Histogram& HISTOGRAM) {
 }  // namespace
 
 void writeReports(const ReportPaths& paths, const Chain& chain, const Result& r) {
+    FileSet set;
+    writeReports(paths, chain, r, set);
+    set.commit();
+}
+
+void writeReports(const ReportPaths& paths, const Chain& chain, const Result& r, FileSet& set) {
     if (!r.histogram || r.localRadius.size() != chain.atoms.size())
         throw std::invalid_argument("a report needs a result with a thickness, of the chain given");
     const Layout& L = layoutOf(r);
@@ -54,8 +58,8 @@ void writeReports(const ReportPaths& paths, const Chain& chain, const Result& r)
     const int W = r.width;
     const float THICKNESS = r.thickness;
 
-    files::OutputFile human(HUMANCHANNEL, paths.human);
-    files::OutputFile machine(MACHINECHANNEL, paths.machine);
+    files::OutputFile human(HUMANCHANNEL, paths.human, &set);
+    files::OutputFile machine(MACHINECHANNEL, paths.machine, &set);
 
     const std::int32_t* comb = r.combinationOf(r.thicknessAtom);
 
@@ -84,7 +88,7 @@ void writeReports(const ReportPaths& paths, const Chain& chain, const Result& r)
     machine.line(bare);
     machine.line(Record().i(MEMORY, 3));
 
-    writeStatistics(paths.statistics, *r.histogram);
+    writeStatistics(paths.statistics, *r.histogram, set);
 
     human.emptyLine();
     machine.emptyLine();

@@ -24,7 +24,7 @@ float columnValue(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 void StructureFile::writeAnnotated(const std::string& path, int model, const std::string& id,
                                    const std::vector<float>& bFactor, const std::vector<float>& occupancy,
-                                   bool allAtoms, AnnotationFormat format) const {
+                                   bool allAtoms, AnnotationFormat format, FileSet* set) const {
     const gemmi::Structure& st = impl_->st;
     const gemmi::Model& source = structures::modelOf(st, model);
     const std::vector<structures::AnalysedResidue> residues = structures::analysedResidues(source, id);
@@ -72,7 +72,10 @@ void StructureFile::writeAnnotated(const std::string& path, int model, const std
     } catch (const std::exception& e) {
         throw StructureError("cannot write " + path + ": " + e.what());
     }
-    replaceFile(path, text.str());
+    if (set)
+        set->write(path, text.str());
+    else
+        replaceFile(path, text.str());
 }
 
 }  // namespace varnholt

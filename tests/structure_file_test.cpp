@@ -121,3 +121,38 @@ TEST(StructureFile, GzipIsReadWholeOrRefused) {
         }
     }
 }
+
+// mmCIF residue numbers wider than the reports' nine columns are refused
+// naming the atom: read into 32-bit integers, 10^12 came out as -727379968.
+TEST(StructureFile, ResidueNumbersTheReportsCannotHoldAreRefused) {
+    auto mmcif = [](const std::string& fifth) {
+        std::string s = "data_TEST\nloop_\n";
+        for (const char* tag : {"group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id",
+                                "label_asym_id", "label_seq_id", "Cartn_x", "Cartn_y", "Cartn_z", "occupancy",
+                                "B_iso_or_equiv", "auth_seq_id", "auth_asym_id", "pdbx_PDB_model_num"})
+            s += std::string("_atom_site.") + tag + "\n";
+        for (int k = 1; k <= 5; ++k)
+            s += "ATOM " + std::to_string(k) + " C CA . GLY A " + std::to_string(k) + " " + std::to_string(3.8 * k) +
+                 " " + std::to_string(k % 2) + " 0.5 1 10 " + (k == 5 ? fifth : std::to_string(k)) + " A 1\n";
+        return s;
+    };
+    struct Case {
+        std::string number, fault;  // fault: "" reads the five atoms
+    } cases[] = {
+        {"999999999", ""},
+        {"-99999999", ""},
+        {"0001000000000", "atom 5: residue number 0001000000000 (auth_seq_id) does not fit the 9 columns"},
+        {"1000000000000", "atom 5: residue number 1000000000000 (auth_seq_id) does not fit the 9 columns"},
+        {"-100000000", "atom 5: residue number -100000000 (auth_seq_id)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const varnholt::StructureFile file(write("residues.cif", mmcif(c.number)));
+            EXPECT_EQ(c.fault, "") << c.number;
+            EXPECT_EQ(file.chain(1, "A").chain.atoms.back().residue, std::stoi(c.number)) << c.number;
+        } catch (const varnholt::StructureError& e) {
+            EXPECT_NE(c.fault, "") << c.number << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(c.fault, 0), 0u) << e.what();
+        }
+    }
+}

@@ -75,6 +75,28 @@ std::string paddedPdbLines(const std::string& bytes) {
     return out;
 }
 
+// Residue numbers an mmCIF or mmJSON file gives that no report can hold
+// (nine columns): the parser reads them into 32-bit integers without
+// looking, and 10^12 came out as -727379968. Names the atom's id.
+void checkResidueNumbers(gemmi::cif::Document& doc) {
+    for (gemmi::cif::Block& block : doc.blocks)
+        for (const char* tag : {"_atom_site.auth_seq_id", "_atom_site.label_seq_id"}) {
+            gemmi::cif::Column numbers = block.find_values(tag), ids = block.find_values("_atom_site.id");
+            for (int row = 0; row < numbers.length(); ++row) {
+                const std::string& text = numbers[row];
+                std::size_t digit = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+                const std::size_t first = digit;
+                while (digit < text.size() && std::isdigit(static_cast<unsigned char>(text[digit]))) ++digit;
+                const std::string_view number(text.data() + first, digit - first);
+                const std::size_t width = number.size() - std::min(number.find_first_not_of('0'), number.size());
+                if (width <= 8 || (width == 9 && text[0] != '-')) continue;  // from -99999999 to 999999999
+                const std::string atom = ids.item() != nullptr && row < ids.length() ? "atom " + ids[row] + ": " : "";
+                throw StructureError(atom + "residue number " + text + " (" + std::string(tag + 11) +
+                                     ") does not fit the 9 columns of the reports");
+            }
+        }
+}
+
 // The format from the first characters that are not blanks or comments:
 // "{" mmJSON, "data_" mmCIF, anything else PDB.
 gemmi::Structure parse(std::string& bytes, const std::string& path) {
@@ -89,9 +111,12 @@ gemmi::Structure parse(std::string& bytes, const std::string& path) {
         }
     }
     if (p == bytes.size()) throw StructureError("neither a coordinates file nor a structure file with atoms");
-    if (bytes[p] == '{') return gemmi::make_structure(gemmi::cif::read_mmjson_insitu(bytes.data(), bytes.size(), path));
-    if (bytes.compare(p, 5, "data_") == 0 || bytes.compare(p, 5, "DATA_") == 0)
-        return gemmi::make_structure(gemmi::cif::read_memory(bytes.data(), bytes.size(), path.c_str()));
+    if (bytes[p] == '{' || bytes.compare(p, 5, "data_") == 0 || bytes.compare(p, 5, "DATA_") == 0) {
+        gemmi::cif::Document doc = bytes[p] == '{' ? gemmi::cif::read_mmjson_insitu(bytes.data(), bytes.size(), path)
+                                                   : gemmi::cif::read_memory(bytes.data(), bytes.size(), path.c_str());
+        checkResidueNumbers(doc);
+        return gemmi::make_structure(std::move(doc));
+    }
     const std::string lines = paddedPdbLines(bytes);
     return gemmi::read_pdb_from_memory(lines.data(), lines.size(), path);
 }

@@ -155,6 +155,42 @@ TEST(CommandLine, AnInputThatFailsIsNamedAndTheOthersGoOn) {
     EXPECT_TRUE(w.exists("results/whole/machine/fourA.cdt"));
 }
 
+// Where data and messages go at the edges: the summary table alone on
+// standard output, a list that names nothing, a converted chain to
+// standard output, and what a number option allows.
+TEST(CommandLine, EdgesOfTheOptions) {
+    WorkDir w;
+    w.copyData("five.dat", "five.dat");
+    w.copyData("structures/1k6p.cif.gz", "1k6p.cif.gz");
+
+    ProgramRun r = w.command("run --summary - five.dat");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 6), "input\t");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);  // the header and two rows: no result line
+    EXPECT_NE(r.err.find("five.dat, spheres: thickness 2.550 Angstrom"), std::string::npos) << r.err;
+
+    w.write("empty.txt", "\n  \n");
+    r = w.command("run --list empty.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "varnholt: run: no input (the list empty.txt names none)\n");
+
+    ASSERT_EQ(w.command("convert 1k6p.cif.gz --chain B -o b.dat").status, 0);
+    r = w.command("convert 1k6p.cif.gz --chain B -o -");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, w.read("b.dat"));
+    EXPECT_EQ(w.command("convert 1k6p.cif.gz -o -").status, 1);  // two chains, one output
+    EXPECT_FALSE(w.exists("-"));
+
+    for (const auto& [arguments, message] : std::vector<std::pair<std::string, std::string>>{
+             {"run --threads -1 five.dat", "--threads: -1 is not a whole number from 0 up\n"},
+             {"run --model 0 five.dat", "--model: 0 is not a whole number from 1 up\n"},
+             {"convert --model 1.5 1k6p.cif.gz", "--model: 1.5 is not a whole number from 1 up\n"}}) {
+        r = w.command(arguments);
+        EXPECT_EQ(r.status, 2) << arguments;
+        EXPECT_EQ(r.err.substr(0, message.size()), message) << arguments;
+    }
+}
+
 // Two inputs whose reports take the same names: the later is refused before
 // any work on it, naming the earlier, and the reports stay the earlier's.
 TEST(CommandLine, ARunNeverOverwritesAReportItWrote) {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <functional>
 
 #include "cli/convert_command.hpp"
@@ -12,12 +13,25 @@
 
 namespace cli {
 
+CLI::Validator wholeNumberFrom(int lowest) {
+    const std::string allowed = "a whole number from " + std::to_string(lowest) + " up";
+    return CLI::Validator(
+        [lowest, allowed](std::string& text) -> std::string {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error != std::errc() || stop != end || value < lowest) return text + " is not " + allowed;
+            return "";
+        },
+        lowest == 0 ? "NONNEGATIVE" : lowest == 1 ? "POSITIVE" : ">=" + std::to_string(lowest));  // for --help
+}
+
 void addChainSelection(CLI::App& app, std::vector<std::string>& chains, int& model) {
     app.add_option("--chain", chains, "Author chain id (repeatable; default: every protein chain)")
         ->type_name("ID")
         ->allow_extra_args(false);
     app.add_option("--model", model, "Model number in the structure file")
-        ->check(CLI::PositiveNumber)
+        ->check(wholeNumberFrom(1))
         ->capture_default_str();
 }
 

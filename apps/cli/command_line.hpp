@@ -6,6 +6,7 @@
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace cli {
@@ -24,6 +25,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The options that pick chains of a structure file, alike in every subcommand.
 void addChainSelection(CLI::App& app, std::vector<std::string>& chains, int& model);
+
+// Accepts a whole number from `lowest` up, and says so of anything else.
+CLI::Validator wholeNumberFrom(int lowest);
 
 inline constexpr int EXITFAILED = 1;
 inline constexpr int EXITUSAGE = 2;

@@ -3,7 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/command_line.hpp"
@@ -20,12 +22,13 @@ namespace fs = std::filesystem;
 const char* const CONVERTFOOTER = R"(
 Writes the C-alpha atoms of each chain as the coordinates file the dialogue
 program reads (put it in source/ and list it in Source.ini): BASECHAIN.dat in
-the current folder, or in the folder -o names; -o FILE for a single chain.
-The atoms are those `varnholt run` analyses.
+the current folder, or in the folder -o names; -o FILE for a single chain,
+-o - to standard output. The atoms are those `varnholt run` analyses.
 
 Examples:
   varnholt convert 1k6p.cif                      writes 1k6pA.dat and 1k6pB.dat
   varnholt convert 1k6p.cif --chain B -o source/1k6pB.dat
+  varnholt convert 1k6p.cif --chain B -o - | less
   varnholt convert 2axd.cif --model 3 -o source/)";
 
 int fail(const std::string& where, const std::string& reason) {
@@ -53,10 +56,11 @@ int convertStructure(const ConvertOptions& o) {
         const varnholt::StructureFile file(path);
         const std::vector<std::string> ids = o.chains.empty() ? file.proteinChains(o.model) : o.chains;
         if (ids.empty()) return fail(path, "no protein chain in model " + std::to_string(o.model));
-        const bool toFolder = o.output.empty() || fs::is_directory(o.output) || o.output.back() == '/';
+        const bool toStdout = o.output == "-";
+        const bool toFolder = !toStdout && (o.output.empty() || fs::is_directory(o.output) || o.output.back() == '/');
         if (!toFolder && ids.size() > 1)
-            return fail(path, std::to_string(ids.size()) + " protein chains, but -o names one file: give --chain "
-                                                           "or a folder");
+            return fail(path, std::to_string(ids.size()) + " protein chains, but -o names one " +
+                                  (toStdout ? "output" : "file") + ": give --chain" + (toStdout ? "" : " or a folder"));
         for (const std::string& id : ids) {
             try {
                 const varnholt::StructureChain chain = file.chain(o.model, id);
@@ -67,7 +71,14 @@ int convertStructure(const ConvertOptions& o) {
                                                        "CA atoms of chain " + id + ", model " +
                                                            std::to_string(o.model) + ", from " + path,
                                                        chain.serials};
-                varnholt::writeCoordinatesFile(target.string(), chain.chain, header);
+                if (!toStdout) {
+                    varnholt::writeCoordinatesFile(target.string(), chain.chain, header);
+                } else {
+                    const std::string text = varnholt::coordinatesFileText(chain.chain, header);
+                    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+                        status = fail(path + " chain " + id, std::string("cannot write to standard output (") +
+                                                                 std::strerror(errno) + ")");
+                }
             } catch (const varnholt::StructureError& e) {
                 status = fail(path, e.what());
             } catch (const varnholt::FileError& e) {

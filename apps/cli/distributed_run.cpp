@@ -287,6 +287,10 @@ int runInputsAcrossRanks(const RunOptions& o) {
     if (!o.listFile.empty() && rank == 0 && !std::ifstream(o.listFile)) {
         output.at(-1, 0, 0);
         runner.fail(o.listFile, "cannot read the list");
+    } else if (inputs.empty()) {  // every process sees the same list: all stop, as if none were given
+        if (rank == 0) std::fprintf(stderr, "varnholt: run: no input (the list %s names none)\n", o.listFile.c_str());
+        MPI_Finalize();
+        return EXITUSAGE;
     }
     try {
         if (o.split) {
@@ -387,7 +391,7 @@ int runInputsAcrossRanks(const RunOptions& o) {
         SummaryTable summary(o.summary);
         for (const Kept& k : all) {
             if (k.kind == 'r') summary.add(k.text);
-            if (k.kind == 'o') std::printf("%s\n", k.text.c_str());
+            if (k.kind == 'o') std::fprintf(resultLines(o), "%s\n", k.text.c_str());
             if (k.kind == 'n' || k.kind == 'f') std::fprintf(stderr, "%s\n", k.text.c_str());
             if (k.kind == 'f') status = EXITFAILED;
         }

@@ -53,10 +53,14 @@ process:
 // The lines straight out, the rows into the table.
 class DirectOutput : public RunOutput {
 public:
-    DirectOutput(ProgressLine& progress, SummaryTable& summary) : progress_(progress), summary_(summary) {}
+    // The result lines go to standard output, or to standard error when the
+    // summary table takes standard output.
+    DirectOutput(ProgressLine& progress, SummaryTable& summary, std::FILE* results)
+        : progress_(progress), summary_(summary), results_(results) {}
     void result(const std::string& line) override {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);  // a line a chain, as it comes, also into a pipe
+        if (results_ == stderr) progress_.clear();
+        std::fprintf(results_, "%s\n", line.c_str());
+        std::fflush(results_);  // a line a chain, as it comes, also into a pipe
     }
     void message(const std::string& line) override {
         progress_.clear();
@@ -67,6 +71,7 @@ public:
 private:
     ProgressLine& progress_;
     SummaryTable& summary_;
+    std::FILE* results_;
 };
 
 }  // namespace
@@ -84,7 +89,7 @@ std::function<int()> addRunCommand(CLI::App& app) {
     app.add_option("--summary", o->summary, "A table of all chains and analyses (TSV; - for standard output)")
         ->type_name("FILE.tsv");
     app.add_option("--threads", o->threads, "Worker threads (0: one per core)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(wholeNumberFrom(0))
         ->capture_default_str();
     app.add_flag("--quiet,-q", o->quiet, "No progress line and no result lines on standard output");
     app.add_option("--class", o->classTag, "Report class of structure chains")
@@ -122,16 +127,20 @@ int runInputs(const RunOptions& options) {
         std::fprintf(stderr, "%s\n", SummaryTable::cannotWrite(options.summary, summary.openError()).c_str());
         return EXITFAILED;
     }
-    DirectOutput output(progress, summary);
+    DirectOutput output(progress, summary, resultLines(options));
     ChainRunner run(options, output, progress);
+    std::int64_t inputs = 0;
     try {
-        for (const std::string& path : options.inputs) run.input(path);
+        for (const std::string& path : options.inputs) run.input(path), ++inputs;
         if (!options.listFile.empty()) {
             // Line by line, so that a list of any length runs in the same memory.
             std::ifstream list(options.listFile);
-            if (!list) run.fail(options.listFile, "cannot read the list");
+            if (!list) {
+                run.fail(options.listFile, "cannot read the list");
+                ++inputs;  // a failed input, not a usage error
+            }
             for (std::string line; std::getline(list, line);)
-                if (const std::string input = listEntry(line); !input.empty()) run.input(input);
+                if (const std::string input = listEntry(line); !input.empty()) run.input(input), ++inputs;
         }
     } catch (const Interrupted& e) {
         const int signal = common::interruptSignal();
@@ -141,9 +150,16 @@ int runInputs(const RunOptions& options) {
         return common::interruptedStatus(signal);
     }
     progress.clear();
+    if (inputs == 0) {  // as if none were given
+        summary.abandon();
+        std::fprintf(stderr, "varnholt: run: no input (the list %s names none)\n", options.listFile.c_str());
+        return EXITUSAGE;
+    }
     if (!summary.finish()) run.fail(options.summary, "the summary table could not be written");
     return run.failures() > 0 ? EXITFAILED : 0;
 }
+
+std::FILE* resultLines(const RunOptions& options) { return options.summary == "-" ? stderr : stdout; }
 
 std::string listEntry(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

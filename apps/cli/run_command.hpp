@@ -1,6 +1,7 @@
 // `varnholt run`: chains of coordinates files and structure files through the
 // analyses, with reports, JSON, annotated structures and a summary table.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,5 +38,9 @@ int runInputs(const RunOptions& options);
 
 // A line of a list file as an input: without its line end and the blanks around; "" to skip.
 std::string listEntry(std::string line);
+
+// Where the result lines go: standard output, or standard error when the
+// summary table takes standard output.
+std::FILE* resultLines(const RunOptions& options);
 
 }  // namespace cli

@@ -45,5 +45,7 @@ struct CoordinatesFileHeader {
 // to the same chain. Throws FileError (channel 2); std::invalid_argument
 // when a value does not fit its fixed columns.
 void writeCoordinatesFile(const std::string& path, const Chain& chain, const CoordinatesFileHeader& header);
+// The same file's bytes (lines end with CR LF), for standard output.
+std::string coordinatesFileText(const Chain& chain, const CoordinatesFileHeader& header);
 
 }  // namespace varnholt

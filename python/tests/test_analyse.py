@@ -33,6 +33,8 @@ def test_equals_the_command_lines_json_bit_for_bit(run_1k6p_b, structures, fit, 
     # Combinations as residue numbers; here residue numbers are the positions.
     combination = np.array([[0 if p is None else p for p in c] for c in residues["global_combination"]])
     assert ((r.global_combination == combination) | (combination == 0)).all()
+    # Positions here, residue numbers in the JSON.
+    assert (r.residues[r.thickness_combination - 1] == np.array(doc["thickness_combination"])).all()
     assert np.float32(r.thickness) == np.float32(doc["thickness"])
     np.testing.assert_array_equal(r.histogram, doc["histogram"]["counts"])
     assert r.histogram.dtype == np.int64  # a bin passes 2^31 from about 470 atoms on

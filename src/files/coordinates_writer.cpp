@@ -44,10 +44,13 @@ std::string resolutionField(double value) {
 
 float throughResolutionField(double value) { return files::readF(resolutionField(value), 0).value_or(0.0f); }
 
-void writeCoordinatesFile(const std::string& path, const Chain& chain, const CoordinatesFileHeader& header) {
+namespace {
+
+// The file's lines, without their line ends.
+std::vector<std::string> coordinatesFileLines(const Chain& chain, const CoordinatesFileHeader& header) {
     const std::size_t n = chain.atoms.size();
     if (n > 99999) throw std::invalid_argument("more atoms than the 5-column running number of a coordinates file counts");
-    std::vector<std::string> lines;
+    std::vector<std::string> atoms;
     for (std::size_t a = 0; a < n; ++a) {
         const Atom& atom = chain.atoms[a];
         Record line;
@@ -66,20 +69,34 @@ void writeCoordinatesFile(const std::string& path, const Chain& chain, const Coo
         line.text(residue);
         const std::string serial = a < header.serials.size() ? formatI(header.serials[a], 6) : std::string(6, ' ');
         line.text(fits(serial) ? serial : std::string(6, ' ')).text(std::string(1, atom.code));
-        lines.push_back(line.str());
+        atoms.push_back(line.str());
     }
 
+    std::vector<std::string> lines{std::string(COORDINATESHEADER) + " " + header.entry + " chain " + header.chainId,
+                                   header.title,
+                                   header.source,
+                                   "Atom type  : " + chain.atomType.substr(0, 3),
+                                   "Resolution [A] : " + resolutionField(chain.resolution),
+                                   "Number of atoms : " + std::to_string(n),
+                                   "  No         X         Y         Z  Residue SerialC",
+                                   std::string(51, '-')};
+    lines.insert(lines.end(), atoms.begin(), atoms.end());
+    return lines;
+}
+
+}  // namespace
+
+void writeCoordinatesFile(const std::string& path, const Chain& chain, const CoordinatesFileHeader& header) {
+    const std::vector<std::string> lines = coordinatesFileLines(chain, header);
     files::OutputFile file(CHANNEL, path);
-    file.line(std::string(COORDINATESHEADER) + " " + header.entry + " chain " + header.chainId);
-    file.line(header.title);
-    file.line(header.source);
-    file.line("Atom type  : " + chain.atomType.substr(0, 3));
-    file.line("Resolution [A] : " + resolutionField(chain.resolution));
-    file.line("Number of atoms : " + std::to_string(n));
-    file.line("  No         X         Y         Z  Residue SerialC");
-    file.line(std::string(51, '-'));
     for (const std::string& line : lines) file.line(line);
     file.close();
+}
+
+std::string coordinatesFileText(const Chain& chain, const CoordinatesFileHeader& header) {
+    std::string text;
+    for (const std::string& line : coordinatesFileLines(chain, header)) text += line + "\r\n";
+    return text;
 }
 
 }  // namespace varnholt

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -170,6 +171,35 @@ constexpr std::chrono::seconds INTERRUPTLATENCY{3};
 #else
 constexpr std::chrono::seconds INTERRUPTLATENCY{1};
 #endif
+
+// A structure file that takes seconds to parse: SIGINT meanwhile ends the
+// run as promptly as during a sweep (the parser never looked at it).
+TEST(Robustness, ASignalEndsTheRunWhileAStructureFileIsParsed) {
+    WorkDir w;
+    std::string cif = "data_BIG\nloop_\n";
+    for (const char* tag : {"group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id",
+                            "label_asym_id", "label_seq_id", "Cartn_x", "Cartn_y", "Cartn_z", "occupancy",
+                            "B_iso_or_equiv", "auth_seq_id", "auth_asym_id", "pdbx_PDB_model_num"})
+        cif += std::string("_atom_site.") + tag + "\n";
+    char line[160];
+    for (int r = 1, k = 0; r <= 40000; ++r)  // 160,000 atoms: seconds of parsing
+        for (const char* atom : {"N", "CA", "C", "O"}) {
+            std::snprintf(line, sizeof line, "ATOM %d %c %s . GLY A %d %.3f %.3f %.3f 1 10 %d A 1\n", ++k, atom[0],
+                          atom, r, std::fmod(r * 0.37, 900.0), std::fmod(r * 0.11, 700.0), std::fmod(r * 0.07, 500.0), r);
+            cif += line;
+        }
+    w.write("big.cif", cif);
+    w.write("table.tsv", "an earlier table\n");
+    const pid_t child = start(w, {"run", "--summary", "table.tsv", "big.cif"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGINT);
+    EXPECT_EQ(waitFor(child, std::chrono::milliseconds(10000)), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, INTERRUPTLATENCY);
+    EXPECT_EQ(w.read(".stderr"), "varnholt: interrupted (SIGINT) while reading big.cif\n");
+    EXPECT_EQ(w.read("table.tsv"), "an earlier table\n");
+    EXPECT_FALSE(hasTemporaryFiles(w.path()));
+}
 
 TEST(Robustness, SignalsEndTheRunCleanly) {
     struct Case {

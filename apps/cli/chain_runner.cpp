@@ -94,7 +94,13 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
                 analyseChain(job, *chain);
             return;
         }
-        const varnholt::StructureFile file(path);
+        std::optional<varnholt::StructureFile> read;
+        try {
+            read.emplace(path, [] { return !common::interruptSignal(); });
+        } catch (const varnholt::Cancelled&) {
+            throw Interrupted{"while reading " + path, true};
+        }
+        const varnholt::StructureFile& file = *read;
         std::vector<std::string> ids = !only.empty() ? std::vector<std::string>{only}
                                        : o_.chains.empty() ? file.proteinChains(o_.model)
                                                            : o_.chains;

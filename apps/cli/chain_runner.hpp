@@ -18,6 +18,9 @@ namespace cli {
 // A signal asked to stop: the run ends after what is under way is cleaned up.
 struct Interrupted {
     std::string during;  // what was under way, for the message
+    // Work left running on a thread of its own (a structure file being
+    // parsed): the process must end without its exit-time destructors.
+    bool workLeftRunning = false;
 };
 
 // A chain an input holds, found without analysing it.

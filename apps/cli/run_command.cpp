@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -147,6 +148,10 @@ int runInputs(const RunOptions& options) {
         progress.clear();
         summary.abandon();
         std::fprintf(stderr, "varnholt: interrupted (%s) %s\n", common::signalName(signal), e.during.c_str());
+        if (e.workLeftRunning) {  // its thread may not meet the destructors of the program's end
+            std::fflush(nullptr);
+            std::_Exit(common::interruptedStatus(signal));
+        }
         return common::interruptedStatus(signal);
     }
     progress.clear();

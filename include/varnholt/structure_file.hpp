@@ -2,6 +2,7 @@
 // chain written back annotated with per-residue results.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,11 @@ class StructureFile {
 public:
     // Reads the file, whose format is recognised by content; throws StructureError.
     explicit StructureFile(const std::string& path);
+    // The same, while the calling thread asks `keepGoing` about every 50 ms
+    // (a large file takes tens of seconds to parse): when it returns false,
+    // this throws Cancelled at once, and the reading, on a thread of its
+    // own, ends alone and frees what it made.
+    StructureFile(const std::string& path, const std::function<bool()>& keepGoing);
     ~StructureFile();
     StructureFile(StructureFile&&) noexcept;
     StructureFile& operator=(StructureFile&&) noexcept;
@@ -77,6 +83,7 @@ public:
 
 private:
     struct Impl;
+    static std::unique_ptr<Impl> read(const std::string& path);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -56,7 +56,19 @@ PyChain readChain(const std::string& path, const std::optional<std::string>& id,
             out.insertionCodes.assign(out.chain.atoms.size(), ' ');
             return out;
         }
-        const varnholt::StructureFile file(path);
+        // Parsing a large file takes seconds: Ctrl-C stops it within a
+        // fraction of one, the interpreter free meanwhile.
+        std::optional<varnholt::StructureFile> read;
+        try {
+            py::gil_scoped_release nogil;
+            read.emplace(path, [] {
+                py::gil_scoped_acquire gil;
+                return PyErr_CheckSignals() == 0;
+            });
+        } catch (const varnholt::Cancelled&) {
+            throw py::error_already_set();  // the signal's exception, KeyboardInterrupt for Ctrl-C
+        }
+        const varnholt::StructureFile& file = *read;
         std::string chainId;
         if (id) {
             chainId = *id;

@@ -167,3 +167,27 @@ def test_the_sweeps_free_the_interpreter_and_stop_on_ctrl_c():
         varnholt.analyse(coords, fit="spheres")
     assert time.monotonic() - start < 2.0
     assert len(ticks) > 10  # the other thread ran while the sweeps did
+
+
+def test_ctrl_c_stops_the_reading_of_a_large_structure_file(tmp_path):
+    tags = ["group_PDB", "id", "type_symbol", "label_atom_id", "label_alt_id", "label_comp_id", "label_asym_id",
+            "label_seq_id", "Cartn_x", "Cartn_y", "Cartn_z", "occupancy", "B_iso_or_equiv", "auth_seq_id",
+            "auth_asym_id", "pdbx_PDB_model_num"]
+    rows = [
+        f"ATOM {4 * r + k + 1} C {a} . GLY A {r + 1} {r * 0.37 % 900:.3f} {r * 0.11 % 700:.3f} 0.500 1 10 {r + 1} A 1"
+        for r in range(40000)
+        for k, a in enumerate(("N", "CA", "C", "O"))
+    ]
+    big = tmp_path / "big.cif"
+    big.write_text("data_BIG\nloop_\n" + "".join(f"_atom_site.{t}\n" for t in tags) + "\n".join(rows) + "\n")
+
+    def meanwhile():
+        time.sleep(0.3)
+        _thread.interrupt_main()
+
+    threading.Thread(target=meanwhile, daemon=True).start()
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        varnholt.read(str(big))  # seconds of parsing
+    assert time.monotonic() - start < 1.3
+

@@ -10,11 +10,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <set>
 
 #include "structures/file_bytes.hpp"
 #include "structures/structure_impl.hpp"
+#include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/text_fields.hpp"
 
@@ -154,8 +160,10 @@ std::vector<AnalysedResidue> analysedResidues(const gemmi::Model& model, const s
 using structures::analysedResidues;
 using structures::modelOf;
 
-StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->path = path;
+// The file read and parsed: what a StructureFile holds.
+std::unique_ptr<StructureFile::Impl> StructureFile::read(const std::string& path) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) throw StructureError("file not found");
@@ -163,7 +171,7 @@ StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<I
     if (std::filesystem::file_size(path, ec) == 0) throw StructureError("the file is empty");
     std::string bytes = contentsOf(path);
     try {
-        impl_->st = parse(bytes, path);
+        impl->st = parse(bytes, path);
     } catch (const StructureError&) {
         throw;
     } catch (const std::exception& e) {
@@ -171,10 +179,57 @@ StructureFile::StructureFile(const std::string& path) : impl_(std::make_unique<I
         std::replace(message.begin(), message.end(), '\n', ' ');
         throw StructureError("not a structure file that can be read (" + message + ")");
     }
-    const bool anyAtom = std::any_of(impl_->st.models.begin(), impl_->st.models.end(), [](const gemmi::Model& m) {
+    const bool anyAtom = std::any_of(impl->st.models.begin(), impl->st.models.end(), [](const gemmi::Model& m) {
         return std::any_of(m.chains.begin(), m.chains.end(), [](const gemmi::Chain& c) { return !c.residues.empty(); });
     });
     if (!anyAtom) throw StructureError("neither a coordinates file nor a structure file with atoms");
+    return impl;
+}
+
+StructureFile::StructureFile(const std::string& path) : impl_(read(path)) {}
+
+StructureFile::StructureFile(const std::string& path, const std::function<bool()>& keepGoing) {
+    // The reading on a thread of its own, which owns what it makes: when the
+    // caller stops waiting, it finishes alone and frees it.
+    struct Reading {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        std::unique_ptr<Impl> impl;
+        std::exception_ptr error;
+    };
+    auto reading = std::make_shared<Reading>();
+    std::thread reader;
+    try {
+        reader = std::thread([reading, path] {
+            std::unique_ptr<Impl> impl;
+            std::exception_ptr error;
+            try {
+                impl = read(path);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> hold(reading->lock);
+            reading->impl = std::move(impl), reading->error = error, reading->finished = true;
+            reading->done.notify_one();
+        });
+    } catch (const std::system_error&) {  // no thread to be had: read here, without stops
+        impl_ = read(path);
+        return;
+    }
+    std::unique_lock<std::mutex> hold(reading->lock);
+    while (!reading->done.wait_for(hold, std::chrono::milliseconds(50), [&] { return reading->finished; })) {
+        hold.unlock();
+        if (!keepGoing()) {
+            reader.detach();
+            throw Cancelled();
+        }
+        hold.lock();
+    }
+    hold.unlock();
+    reader.join();
+    if (reading->error) std::rethrow_exception(reading->error);
+    impl_ = std::move(reading->impl);
 }
 
 StructureFile::~StructureFile() = default;

@@ -14,7 +14,8 @@ namespace varnholt {
 namespace runs {
 
 engine::SweepSettings sweepSettings(const Options& options) {
-    return {engine::workerThreads(options.threads), &engine::kernelSet(options.kernels), options.pruning};
+    return {engine::workerThreads(options.threads), &engine::kernelSet(options.kernels), options.pruning,
+            options.problemTriplesKept};
 }
 
 void checkLength(const Chain& chain, Fit fit) {
@@ -53,7 +54,7 @@ Sweeps<Records> runFast(const Chain& chain, const Options& options, ProgressMete
     engine::SweepOutcome out;
     meter.expect(combinations);
     sweepFast(chain, first.records, 0.0f, options, out, meter);
-    if (out.irregular) return runPlain<Records>(chain, meter, combinations);
+    if (out.irregular) return runPlain<Records>(chain, options, meter, combinations);
     first.take(out);
     const float thickness = thicknessOf(first.records);
     if (!positiveFinite(thickness) || first.histogramFromFirstRun(out, thickness)) return first;
@@ -61,7 +62,7 @@ Sweeps<Records> runFast(const Chain& chain, const Options& options, ProgressMete
     engine::SweepOutcome again;
     meter.expect(combinations);
     sweepFast(chain, statistics.records, thickness, options, again, meter);
-    if (again.irregular) return runPlain<Records>(chain, meter, combinations);
+    if (again.irregular) return runPlain<Records>(chain, options, meter, combinations);
     statistics.take(again);
     statistics.histogram = again.tally.counts;
     return statistics;
@@ -71,7 +72,7 @@ template <class Records>
 Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
     ProgressMeter meter(options.progress);
     const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), fit);
-    Sweeps<Records> s = options.engine == Engine::Plain ? runPlain<Records>(chain, meter, combinations)
+    Sweeps<Records> s = options.engine == Engine::Plain ? runPlain<Records>(chain, options, meter, combinations)
                                                         : runFast<Records>(chain, options, meter, combinations);
     meter.finish();
     return resultOf(s, fit, combinations);
@@ -80,6 +81,10 @@ Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
 }  // namespace
 
 int fewestAtoms(Fit fit) { return fit == Fit::Circles ? 4 : 5; }
+
+void forEachProblemTriple(const Chain& chain, const std::function<void(const ProblemTriple&)>& visit) {
+    analysis::problemTriplesInOrder(chain.atoms, visit);
+}
 
 std::optional<CoordinateFault> unusableCoordinate(const Chain& chain, Fit fit) {
     const double largest = fit == Fit::Spheres ? LARGESTSPHERECOORDINATE : LARGESTCOORDINATE;

@@ -91,7 +91,7 @@ std::optional<Result> analyseSharedWith(const Chain& chain, Fit fit, const Optio
     const std::int64_t combinations = combinationsOf(int(chain.atoms.size()), fit);
     if (options.engine == Engine::Plain) {
         if (c.rank() != 0) return std::nullopt;
-        Sweeps<Records> s = runPlain<Records>(chain, meter, combinations);
+        Sweeps<Records> s = runPlain<Records>(chain, options, meter, combinations);
         meter.finish();
         return resultOf(s, fit, combinations);
     }
@@ -123,7 +123,7 @@ std::optional<Result> analyseSharedWith(const Chain& chain, Fit fit, const Optio
     }
     if (c.rank() != 0) return std::nullopt;
     // Radii the merge rules do not cover: the plain sweeps decide, as in one process.
-    if (next == 'p') result.emplace(runPlain<Records>(chain, meter, combinations));
+    if (next == 'p') result.emplace(runPlain<Records>(chain, options, meter, combinations));
     meter.finish();
     return resultOf(*result, fit, combinations);
 }

@@ -90,14 +90,16 @@ void sweepPlain(const Chain& chain, Records& rec, Histogram* histogram, float th
 
 // Both runs with the plain sweeps, as the analysis is defined.
 template <class Records>
-Sweeps<Records> runPlain(const Chain& chain, ProgressMeter& meter, std::int64_t combinations) {
+Sweeps<Records> runPlain(const Chain& chain, const Options& options, ProgressMeter& meter, std::int64_t combinations) {
     const int n = static_cast<int>(chain.atoms.size());
     Sweeps<Records> first(n);
+    first.log.problems.kept = options.problemTriplesKept;
     meter.expect(2 * combinations);
     sweepPlain(chain, first.records, nullptr, 0.0f, first.log, meter);
     const float thickness = thicknessOf(first.records);
     if (!positiveFinite(thickness)) return first;
     Sweeps<Records> statistics(n);
+    statistics.log.problems.kept = options.problemTriplesKept;
     statistics.histogram.emplace();
     statistics.histogram->fill(0);
     sweepPlain(chain, statistics.records, &*statistics.histogram, thickness, statistics.log, meter);
@@ -122,7 +124,8 @@ Result resultOf(Sweeps<Records>& s, Fit fit, std::int64_t combinations) {
     r.thickness = analysis::smallestRadius(r.globalRadius);
     if (positiveFinite(r.thickness)) r.thicknessAtom = analysis::thicknessAtom(r.globalRadius);
     r.histogram = s.histogram;
-    r.problemTriples = std::move(s.log.problems);
+    r.problemTriples = std::move(s.log.problems.first);
+    r.counts.problemTriples = s.log.problems.count;
     r.counts.degenerate = s.log.degenerate;
     r.counts.skipped = s.skipped;
     r.counts.skippedByBlock = s.skippedByBlock;

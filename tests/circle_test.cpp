@@ -6,6 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "adversarial_chains.hpp"
 #include "analysis/atom_results.hpp"
 #include "analysis/circle_radius.hpp"
 #include "analysis/circle_records.hpp"
@@ -60,12 +61,50 @@ TEST(CircleAnalysis, ProblemTriplesAndTheirConsoleLines) {
         EXPECT_EQ(r.counts.degenerate, 1);
         std::string console;
         dialogue::Console::get().redirect(&console, nullptr);
-        dialogue::problemTriples(r.problemTriples);
+        dialogue::problemTriples(chain, r);
         dialogue::Console::get().redirect(nullptr, nullptr);
         EXPECT_EQ(console,
                   "   Problem with alpha carbons :          1,          2,          3\r\n"
                   "   Colinearity check dot product equals:      0.010\r\n \r\n");
     }
+}
+
+// A chain can have tens of millions of problem triples: a result keeps the
+// first few in sweep order and counts them all, for every engine and number
+// of threads, and the dialogue says every one all the same, in order.
+TEST(CircleAnalysis, ProblemTriplesBeyondWhatAResultKeeps) {
+    varnholt::Chain chain;
+    for (const auto& [name, c] : adversarial::chains())
+        if (name == "problem triples") chain = c;
+    varnholt::Options plain;
+    plain.engine = varnholt::Engine::Plain;
+    const varnholt::Result all = varnholt::analyse(chain, Fit::Circles, plain);
+    ASSERT_GT(all.problemTriples.size(), 6u);
+    EXPECT_EQ(all.counts.problemTriples, std::int64_t(all.problemTriples.size()));
+    auto consoleOf = [&](const varnholt::Result& r) {
+        std::string console;
+        dialogue::Console::get().redirect(&console, nullptr);
+        dialogue::problemTriples(chain, r);
+        dialogue::Console::get().redirect(nullptr, nullptr);
+        return console;
+    };
+    const std::string every = consoleOf(all);
+    for (varnholt::Engine engine : {varnholt::Engine::Plain, varnholt::Engine::Fast})
+        for (int threads : {1, 3})
+            for (std::size_t kept : {std::size_t(0), std::size_t(5)}) {
+                varnholt::Options options;
+                options.engine = engine, options.threads = threads, options.problemTriplesKept = kept;
+                const varnholt::Result r = varnholt::analyse(chain, Fit::Circles, options);
+                ASSERT_EQ(r.problemTriples.size(), kept) << threads;
+                EXPECT_TRUE(std::equal(r.problemTriples.begin(), r.problemTriples.end(), all.problemTriples.begin(),
+                                       [](const auto& p, const auto& q) {
+                                           return p.i == q.i && p.j == q.j && p.k == q.k &&
+                                                  p.crossSquared == q.crossSquared;
+                                       }))
+                    << threads;
+                EXPECT_EQ(r.counts.problemTriples, all.counts.problemTriples) << threads;
+                EXPECT_EQ(consoleOf(r), every) << threads;
+            }
 }
 
 TEST(MemoryList, InsertionKeepsOrderAndDropsTheLargest) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "program_run.hpp"
@@ -191,7 +192,16 @@ TEST(Robustness, ASignalEndsTheRunWhileAStructureFileIsParsed) {
     w.write("big.cif", cif);
     w.write("table.tsv", "an earlier table\n");
     const pid_t child = start(w, {"run", "--summary", "table.tsv", "big.cif"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The file is parsed on a thread of its own: once it exists the run has
+    // its handlers and is reading (a fixed wait lost the race on a busy CI).
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(child) / "task";
+    for (int tries = 0; tries < 3000; ++tries) {
+        std::error_code gone;
+        auto entries = std::filesystem::directory_iterator(tasks, gone);
+        if (!gone && std::distance(begin(entries), end(entries)) > 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto signalled = std::chrono::steady_clock::now();
     kill(child, SIGINT);
     EXPECT_EQ(waitFor(child, std::chrono::milliseconds(10000)), 130);

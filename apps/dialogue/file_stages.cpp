@@ -49,7 +49,7 @@ void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string
     }
     const varnholt::Result result = varnholt::analyse(chain, fit, engine.options);
     if (engine.statistics) common::printEngineStatistics(result);
-    problemTriples(result.problemTriples);
+    problemTriples(chain, result);
     Console& con = Console::get();
     if (spheres) con.line("First run successfully completed...");
     const std::string reportName = spheres ? "sphere report" : "circle report";
@@ -59,7 +59,7 @@ void runStage(varnholt::Fit fit, const varnholt::Chain& chain, const std::string
         return;
     }
     statisticsPreamble();
-    problemTriples(result.problemTriples);
+    problemTriples(chain, result);
     varnholt::writeReports(varnholt::reportPaths(entry, fit, CLASSTAG), chain, result);
     con.line(varnholt::verdictLine(result));
     con.emptyLine();

@@ -35,6 +35,9 @@ struct Options {
     // share of the analysis done (0 to 1, never decreasing). Returning false
     // stops the analysis: analyse then throws Cancelled, soon after.
     std::function<bool(double fraction)> progress;
+    // Circles: the first problem triples (in sweep order) that the result
+    // keeps; every one is counted. forEachProblemTriple gives them all.
+    std::size_t problemTriplesKept = 10000;
 };
 
 // Thrown by analyse when the progress callback asked it to stop.
@@ -66,6 +69,7 @@ struct Counts {
     std::int64_t degenerate = 0;    // of them without a circle or sphere (radius 0.0)
     std::int64_t skipped = 0;       // proven to fall in the last bin and computed no further
     std::int64_t skippedByBlock = 0;  // of them, proven a whole ball of last atoms (a batch of quadruples) at once
+    std::int64_t problemTriples = 0;  // circles: the problem triples, kept or not
 };
 
 // What the fast engine did beyond the plain sweep, for statistics.
@@ -97,7 +101,9 @@ struct Result {
     // thickness (1 + (b-1)/100) up to thickness (1 + b/100); bin 200 also
     // everything larger); absent when the thickness is not a positive finite number.
     std::optional<Histogram> histogram;
-    std::vector<ProblemTriple> problemTriples;  // in sweep order; circles only
+    // Circles: the first problem triples in sweep order, as many as
+    // Options::problemTriplesKept (counts.problemTriples says how many there are).
+    std::vector<ProblemTriple> problemTriples;
     Counts counts;
     EngineNotes engineNotes;
 
@@ -108,6 +114,12 @@ struct Result {
     const std::int32_t* combinationOf(int atom) const { return &globalCombination[std::size_t(atom - 1) * width]; }
     bool hasThickness() const { return histogram.has_value(); }
 };
+
+// Every problem triple of the chain's circle analysis, in sweep order, one
+// call each, computed again one triple after another in bounded memory (for
+// a result that could not keep them all). An exception thrown by `visit`
+// ends the visit.
+void forEachProblemTriple(const Chain& chain, const std::function<void(const ProblemTriple&)>& visit);
 
 // The names of the fast engine's kernel sets this machine runs, the fastest first.
 std::vector<std::string> kernelSets();

@@ -136,7 +136,8 @@ inf "no radius" in global_radius.)");
                 t.mutable_at(p, 2) = r.result.problemTriples[p].k;
             }
             return t;
-        })
+        }, "circles: the first problem triples in sweep order (positions), at most 10,000; problem_triple_count counts all")
+        .def_property_readonly("problem_triple_count", [](const PyResult& r) { return r.result.counts.problemTriples; })
         .def_property_readonly("combinations", [](const PyResult& r) { return r.result.counts.combinations; })
         .def_property_readonly("degenerate", [](const PyResult& r) { return r.result.counts.degenerate; })
         .def_property_readonly("skipped", [](const PyResult& r) { return r.result.counts.skipped; })

@@ -14,7 +14,7 @@ void circleSweepPlain(const std::vector<Atom>& atoms, CircleRecords& rec, Histog
         for (int j = i + 1; j <= n - 1; ++j) {
             for (int k = j + 1; k <= n; ++k) {
                 CircleRadius c = circleRadius(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords);
-                if (c.kind == TripleKind::Problem) log.problems.push_back({i, j, k, c.crossSquared});
+                if (c.kind == TripleKind::Problem) log.problems.add({i, j, k, c.crossSquared});
                 if (c.degenerate())
                     ++log.degenerate;
                 else if (histogram)
@@ -23,6 +23,16 @@ void circleSweepPlain(const std::vector<Atom>& atoms, CircleRecords& rec, Histog
             }
             rowDone(n - j);
         }
+}
+
+void problemTriplesInOrder(const std::vector<Atom>& atoms, const std::function<void(const ProblemTriple&)>& visit) {
+    const int n = static_cast<int>(atoms.size());
+    for (int i = 1; i <= n - 2; ++i)
+        for (int j = i + 1; j <= n - 1; ++j)
+            for (int k = j + 1; k <= n; ++k) {
+                const CircleRadius c = circleRadius(atoms[i - 1].coords, atoms[j - 1].coords, atoms[k - 1].coords);
+                if (c.kind == TripleKind::Problem) visit({i, j, k, c.crossSquared});
+            }
 }
 
 void sphereSweepPlain(const std::vector<Atom>& atoms, SphereRecords& rec, Histogram* histogram, float thickness,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/circle_records.hpp"
+#include "analysis/problem_log.hpp"
 #include "analysis/sphere_records.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/chain.hpp"
@@ -16,7 +17,7 @@ namespace varnholt::analysis {
 
 // What a sweep notes besides the records.
 struct SweepLog {
-    std::vector<ProblemTriple> problems;  // in sweep order
+    ProblemLog problems;  // in sweep order
     std::int64_t degenerate = 0;
 };
 
@@ -27,6 +28,8 @@ using RowDone = std::function<void(std::int64_t combinations)>;
 // into it relative to `thickness`.
 void circleSweepPlain(const std::vector<Atom>& atoms, CircleRecords& rec, Histogram* histogram, float thickness,
                       SweepLog& log, const RowDone& rowDone);
+// The problem triples of the circle sweep alone, in sweep order.
+void problemTriplesInOrder(const std::vector<Atom>& atoms, const std::function<void(const ProblemTriple&)>& visit);
 void sphereSweepPlain(const std::vector<Atom>& atoms, SphereRecords& rec, Histogram* histogram, float thickness,
                       SweepLog& log, const RowDone& rowDone);
 

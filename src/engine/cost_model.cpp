@@ -41,7 +41,9 @@ double expectedMemory(int atoms, Fit fit, const Options& options) {
     // in the chains measured, never more than the cap.
     const double kept = 4.0 * std::fmin(double(engine::KEPTRADIICAP), 2000.0 * n);
     const double records = 3 * piece + n * 40;  // the result, the merged and the first run's records
-    return pieces * piece + rows + kept + records + runTable;
+    // The first problem triples of each piece, of the merged one and the result's.
+    const double problems = fit == Fit::Circles ? (pieces + 2) * 16.0 * double(options.problemTriplesKept) : 0;
+    return pieces * piece + rows + kept + records + runTable + problems;
 }
 
 }  // namespace varnholt

@@ -126,6 +126,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
             CirclePiece piece(n, memory);
+            piece.problems.kept = settings.problemTriplesKept;
             WorkTally work(meter);
             float R[MAXLANES], cross[MAXLANES];
             std::int32_t kind[MAXLANES];
@@ -165,7 +166,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                                 continue;
                             }
                             const std::int32_t comb[3] = {i, j, k};
-                            if (kind[t] == 2) piece.problems.push_back({i, j, k, cross[t]});
+                            if (kind[t] == 2) piece.problems.add({i, j, k, cross[t]});
                             const bool degenerate = kind[t] != 0;
                             if (degenerate)
                                 ++piece.degenerate;

@@ -33,6 +33,7 @@ struct SweepSettings {
     int threads = 1;
     const KernelSet* kernels = nullptr;  // the fastest of the machine when none
     bool prune = true;
+    std::size_t problemTriplesKept = Options().problemTriplesKept;  // circles: the first ones kept, all counted
     const KernelSet& kernelSet() const { return kernels ? *kernels : engine::kernelSet(""); }
 };
 

@@ -104,7 +104,9 @@ std::string encodePiece(const CirclePiece& piece) {
     writeRecords(w, piece);
     writeMinima(w, piece.separated);
     writeMinima(w, piece.mixed);
-    w.array(piece.problems);
+    w.array(piece.problems.first);
+    w.value(piece.problems.count);
+    w.value(std::uint64_t(piece.problems.kept));
     return w.take();
 }
 
@@ -126,7 +128,11 @@ CirclePiece decodeCirclePiece(std::string_view bytes, int n, int memory) {
     readRecords(r, piece, n, memory);
     readMinima(r, piece.separated, n);
     readMinima(r, piece.mixed, n);
-    r.array(piece.problems);
+    r.array(piece.problems.first);
+    r.value(piece.problems.count);
+    std::uint64_t kept = 0;
+    r.value(kept);
+    piece.problems.kept = std::size_t(kept);
     r.end();
     return piece;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/problem_log.hpp"
 #include "engine/histogram_tally.hpp"
 #include "varnholt/analysis.hpp"
 
@@ -16,7 +17,7 @@ struct SweepOutcome {
     bool irregular = false;
     HistogramTally tally;
     bool keptOverflow = false;  // Bounded plan: too many radii kept
-    std::vector<ProblemTriple> problems;  // in sweep order
+    analysis::ProblemLog problems;  // in sweep order
     std::int64_t degenerate = 0;
     std::int64_t skipped = 0;        // combinations proven to change nothing but bin 200
     std::int64_t groupSkipped = 0;   // of them, proven with a whole ball of last atoms at once

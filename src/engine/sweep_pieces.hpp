@@ -69,7 +69,7 @@ inline CircleMinimum circleMinimumOf(int i, int j, int k) {
 
 struct CirclePiece : PieceRecords<3> {
     RunningMinima<3> separated, mixed;
-    std::vector<ProblemTriple> problems;
+    analysis::ProblemLog problems;
     CirclePiece(int n, int m) : PieceRecords<3>(n, m), separated(n), mixed(n) {}
 
     // Appends the piece of the next range of first atoms.
@@ -77,7 +77,7 @@ struct CirclePiece : PieceRecords<3> {
         mergeLater(later);
         separated.mergeLater(later.separated);
         mixed.mergeLater(later.mixed);
-        problems.insert(problems.end(), later.problems.begin(), later.problems.end());
+        problems.appendLater(later.problems);
     }
 };
 

@@ -83,6 +83,10 @@ TEST(RunOutputs, SummaryJsonAndAnnotationCarryTheReportsNumbers) {
                                                     '\n');
         for (int b = 0; b < 200; ++b)
             EXPECT_EQ(std::stol(statistics[b].substr(10)), doc["histogram"]["counts"][b].get<long>()) << b;
+        // The secondary structure the file declares, for plots drawn from the JSON alone.
+        EXPECT_EQ(doc["helices"], nlohmann::json::parse("[[86, 91]]")) << name;
+        EXPECT_EQ(doc["strands"].size(), 10u) << name;
+        EXPECT_EQ(doc["strands"][0], nlohmann::json::parse("[96, 98]")) << name;
 
         // The annotated chain: one C-alpha atom per residue, the global radius as B-factor.
         const gemmi::Structure annotated =
@@ -113,7 +117,8 @@ TEST(RunOutputs, CountsPast32BitsStayWholeInJsonAndWrapInTheStatisticsFile) {
     (*result.histogram)[199] = (std::int64_t(1) << 32) + 5;
 
     varnholt::FileSet set;
-    cli::writeResultJson((dir.path() / "walk.json").string(), {"walk.dat", "walk", "NA", "NA"}, chain, result, set);
+    cli::writeResultJson((dir.path() / "walk.json").string(), {"walk.dat", "walk", "NA", "NA"}, chain, result, nullptr,
+                         set);
     set.commit();
     const nlohmann::json doc = nlohmann::json::parse(dir.read("walk.json"));
     EXPECT_EQ(doc["histogram"]["counts"][198].get<std::int64_t>(), (std::int64_t(1) << 31) + 7);

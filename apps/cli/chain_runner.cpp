@@ -29,6 +29,7 @@ struct ChainRunner::Job {
     std::string entry;        // a coordinates file: named by the dialogue's rule from this entry
     std::string name;         // a structure chain: the report name without extension
     const varnholt::StructureFile* structure = nullptr;
+    const varnholt::StructureChain* declared = nullptr;  // a structure chain: with its helices and strands
 };
 
 namespace {
@@ -118,8 +119,10 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
                 const varnholt::StructureChain chain = file.chain(o_.model, id);
                 if (tasks)
                     tasks->push_back({path, id, int(chain.chain.atoms.size()), job.label, reportsOf(job)});
-                else
+                else {
+                    job.declared = &chain;
                     analyseChain(job, chain.chain);
+                }
             } catch (const varnholt::StructureError& e) {
                 fail(path, e.what());
             }
@@ -215,7 +218,7 @@ void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varn
         varnholt::writeReports(paths, chain, r, set);
         if (o_.json) {
             fs::create_directories(classDir / "json");
-            writeResultJson((classDir / "json" / (reportName + ".json")).string(), job.origin, chain, r, set);
+            writeResultJson((classDir / "json" / (reportName + ".json")).string(), job.origin, chain, r, job.declared, set);
         }
         if (o_.annotate && job.structure) {
             fs::create_directories(classDir / "annotated");

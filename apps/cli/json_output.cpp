@@ -31,7 +31,8 @@ json residuesOf(const varnholt::Chain& chain, const std::int32_t* positions, int
 }  // namespace
 
 void writeResultJson(const std::string& path, const ChainOrigin& origin, const varnholt::Chain& chain,
-                     const varnholt::Result& r, varnholt::FileSet& set) {
+                     const varnholt::Result& r, const varnholt::StructureChain* declared,
+                     varnholt::FileSet& set) {
     const int n = static_cast<int>(chain.atoms.size());
     json residues;
     json number_ = json::array(), code = json::array(), local = json::array(), global = json::array(),
@@ -88,6 +89,17 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
     doc["counts"] = {{"combinations", r.counts.combinations},
                      {"degenerate", r.counts.degenerate},
                      {"skipped", r.counts.skipped}};
+
+    if (declared) {
+        // As residue numbers, first and last of each, in the file's order.
+        const auto ranges = [](const std::vector<varnholt::ResidueRange>& list) {
+            json out = json::array();
+            for (const varnholt::ResidueRange& r : list) out.push_back({r.first, r.last});
+            return out;
+        };
+        doc["helices"] = ranges(declared->helices);
+        doc["strands"] = ranges(declared->strands);
+    }
 
     set.write(path, doc.dump() + "\n");
 }

@@ -6,5 +6,6 @@ namespace bindings {
 
 void addAnalysis(pybind11::module_& m);  // analyse() and its result
 void addChains(pybind11::module_& m);    // read(): coordinates files and structure files
+void addCommand(pybind11::module_& m);   // run_program(): the program, for the `varnholt` command
 
 }  // namespace bindings

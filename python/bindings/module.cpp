@@ -7,4 +7,5 @@ PYBIND11_MODULE(_varnholt, m) {
     m.attr("__version__") = varnholt::VERSION;
     bindings::addAnalysis(m);
     bindings::addChains(m);
+    bindings::addCommand(m);
 }

@@ -38,6 +38,71 @@ def test_histogram_bars_are_the_statistics_files_counts(run_1k6p_b):
         assert fig.axes[0].get_yscale() == "log"
 
 
+def _walk(n, seed):
+    rng = np.random.default_rng(seed)
+    steps = rng.normal(size=(n, 3))
+    return np.cumsum(3.8 * steps / np.linalg.norm(steps, axis=1)[:, None], axis=0)
+
+
+@pytest.fixture(scope="module")
+def large_and_small():
+    """Sphere results with tens of millions of quadruples in the last bin, and with a few hundred."""
+    large = varnholt.analyse(_walk(150, 3), fit="spheres")
+    small = varnholt.analyse(_walk(12, 4), fit="spheres")
+    assert large.histogram[-1] > 10_000_000 and 100 < small.histogram[-1] < 1000
+    return large, small
+
+
+def _labels(fig):
+    """The tick labels a reader sees, with their tick's value: drawn, in view, with text."""
+    renderer = fig.canvas.get_renderer()
+    seen = []
+    for ax in fig.axes:
+        for axis in (ax.xaxis, ax.yaxis):
+            low, high = sorted(axis.get_view_interval())
+            for tick in axis.get_major_ticks() + axis.get_minor_ticks():
+                label = tick.label1
+                if label.get_visible() and label.get_text() and low <= tick.get_loc() <= high:
+                    seen.append((axis is ax.yaxis and ax.get_yscale() == "log", tick.get_loc(), label,
+                                 label.get_window_extent(renderer)))
+    return seen
+
+
+def test_log_axes_label_whole_decades_and_no_label_overlaps(large_and_small, tmp_path):
+    for r in large_and_small:
+        for fig, log in ((plot.histogram(r, log=True), True), (plot.profile(r), True), (plot.histogram(r), False)):
+            fig.canvas.draw()
+            labels = _labels(fig)
+            decades = [(loc, label.get_text()) for log, loc, label, _ in labels if log]
+            assert bool(decades) == log, "a log axis without a label"
+            for loc, text in decades:
+                assert np.log10(loc) == round(np.log10(loc)), (loc, text)
+                assert text.startswith("$\\mathdefault{10^{"), text  # one notation: 10^k
+            boxes = [box for *_, box in labels]
+            for a in range(len(boxes)):
+                for b in range(a + 1, len(boxes)):
+                    assert not boxes[a].overlaps(boxes[b]), (labels[a][2].get_text(), labels[b][2].get_text())
+
+
+@pytest.mark.parametrize("log", [False, True])
+def test_the_count_axis_fits_the_bins_below_the_last(large_and_small, log):
+    large, _ = large_and_small
+    ax = plot.histogram(large, log=log).axes[0]
+    low, high = ax.get_ylim()
+    assert large.histogram[:-1].max() <= high < large.histogram[-1]
+    (right,) = [t for t in ax.texts + [ax._right_title] if t.get_gid() == "last bin"]
+    assert f"{large.histogram[-1]:,}" in right.get_text()
+
+
+def test_a_profile_from_json_shades_what_the_file_declares(run_1k6p_b, chain):
+    stored = loaders.load(str(run_1k6p_b / "json" / "1k6pB.sph.json"))
+    assert stored.helices == list(chain.helices) and stored.strands == list(chain.strands)
+    assert stored.helices and stored.strands
+    ax = plot.profile(stored).axes[0]
+    assert len([p for p in ax.patches if p.get_gid() == "helix"]) == len(chain.helices)
+    assert len([p for p in ax.patches if p.get_gid() == "strand"]) == len(chain.strands)
+
+
 @pytest.mark.parametrize("source", ["json/1k6pB.cir.json", "machine/1k6pB.cir"])
 @pytest.mark.parametrize("ext,magic", [("png", b"\x89PNG"), ("svg", b"<?xml")])
 def test_the_command_writes_png_and_svg(run_1k6p_b, tmp_path, source, ext, magic):

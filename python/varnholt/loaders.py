@@ -24,6 +24,8 @@ class StoredResult:
     unit: str = "Angstrom"  # radii of a machine report are in units of the thickness
     global_label: str = "global radius"
     title: str = ""
+    helices: list = field(default_factory=list)  # (first, last) residue numbers, as the structure file declares them
+    strands: list = field(default_factory=list)
 
 
 def _floats(values):
@@ -43,6 +45,8 @@ def load_json(path):
         thickness=float(np.float32(doc["thickness"])),
         histogram=np.array(doc["histogram"]["counts"], dtype=np.int64),
         title=f"{doc['entry']}{chain}, {doc['analysis']}",
+        helices=[tuple(h) for h in doc.get("helices", [])],
+        strands=[tuple(s) for s in doc.get("strands", [])],
     )
 
 

@@ -154,3 +154,56 @@ INSTANTIATE_TEST_SUITE_P(Engines, LibraryProgress, ::testing::Values(Engine::Pla
                          [](const ::testing::TestParamInfo<Engine>& info) {
                              return std::string(info.param == Engine::Plain ? "Plain" : "Fast");
                          });
+
+// Frames of one chain, a frame per thread or frame after frame on all
+// threads: each result is that of analyse() on the frame, bit for bit. The
+// frames are one walk shifted by a different small noise each (a circle
+// frame of three equal atoms has no thickness and no histogram).
+TEST(LibraryFrames, EachFrameIsItsAnalysis) {
+    const varnholt::Chain chain = walk(24, 8);
+    const std::size_t n = chain.atoms.size();
+    std::vector<std::array<float, 3>> frames;
+    for (int f = 0; f < 7; ++f)
+        for (std::size_t a = 0; a < n; ++a) {
+            std::array<float, 3> xyz = chain.atoms[a].coords;
+            for (int m = 0; m < 3; ++m) xyz[m] += adversarial::milli(0.3 * std::sin(1.7 * f + 0.9 * a + m));
+            frames.push_back(f == 6 && a < 3 ? frames[0] : xyz);
+        }
+    for (Fit fit : {Fit::Circles, Fit::Spheres})
+        for (int threads : {1, 3}) {
+            varnholt::Options options;
+            options.threads = threads;
+            const std::vector<varnholt::Result> results = varnholt::analyseFrames(chain, frames, fit, options);
+            ASSERT_EQ(results.size(), 7u);
+            for (std::size_t f = 0; f < results.size(); ++f) {
+                varnholt::Chain one = chain;
+                for (std::size_t a = 0; a < n; ++a) one.atoms[a].coords = frames[f * n + a];
+                const varnholt::Result alone = varnholt::analyse(one, fit);
+                EXPECT_TRUE(sameResult(results[f], alone)) << "frame " << f << ", threads " << threads;
+                EXPECT_EQ(std::memcmp(&results[f].thickness, &alone.thickness, sizeof(float)), 0);
+                EXPECT_EQ(results[f].problemTriples.size(), alone.problemTriples.size());
+            }
+        }
+}
+
+// (Frames long enough together that the callback is asked before the end.)
+TEST(LibraryFrames, ProgressCoversAllFramesAndCanStop) {
+    const varnholt::Chain chain = walk(60, 9);
+    std::vector<std::array<float, 3>> frames;
+    for (int f = 0; f < 40; ++f)
+        for (const varnholt::Atom& a : chain.atoms) frames.push_back(a.coords);
+    for (int threads : {1, 4}) {
+        std::vector<double> seen;
+        varnholt::Options options;
+        options.threads = threads;
+        options.progress = [&](double share) { return seen.push_back(share), true; };
+        varnholt::analyseFrames(chain, frames, Fit::Spheres, options);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << threads;
+        options.progress = [](double) { return false; };
+        EXPECT_THROW(varnholt::analyseFrames(chain, frames, Fit::Spheres, options), varnholt::Cancelled);
+    }
+    frames.pop_back();
+    EXPECT_THROW(varnholt::analyseFrames(chain, frames, Fit::Spheres), std::invalid_argument);
+}

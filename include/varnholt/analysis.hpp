@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -197,5 +198,17 @@ double expectedMemory(int atoms, Fit fit, const Options& options = Options{});
 // Coordinates are taken as they are: huge or non-finite ones give radii
 // that are not numbers, sorted into the last bin.
 Result analyse(const Chain& chain, Fit fit, const Options& options = Options{});
+
+// The analysis of many coordinate sets of one chain, the frames of a
+// trajectory: `frames` holds frame after frame the coordinates of the
+// chain's atoms in its order (frames.size() / atoms frames); the chain gives
+// everything else (residue numbers, codes, atom type, resolution). Result f
+// equals analyse() of the chain with frame f's coordinates, bit for bit.
+// Small frames (up to some ten million combinations) are shared among the
+// threads whole, one thread each; larger ones are analysed one after
+// another on all threads. Throws as analyse() does, and
+// std::invalid_argument when frames does not hold whole frames.
+std::vector<Result> analyseFrames(const Chain& chain, std::span<const std::array<float, 3>> frames, Fit fit,
+                                  const Options& options = Options{});
 
 }  // namespace varnholt

@@ -7,69 +7,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "analysis_support.hpp"
 #include "bindings.hpp"
 #include "varnholt/analysis.hpp"
 
-namespace py = pybind11;
-
 namespace bindings {
-
-namespace {
-
-// The result with the residue numbers it is reported by.
-struct PyResult {
-    varnholt::Result result;
-    std::vector<std::int32_t> residues;
-};
-
-// A read-only numpy view of a buffer of the result, which it keeps alive.
-template <class T>
-py::array view(const py::object& owner, const std::vector<T>& data, std::vector<py::ssize_t> shape) {
-    py::array a(py::dtype::of<T>(), shape, {}, data.data(), owner);
-    a.attr("setflags")(py::arg("write") = false);
-    return a;
-}
-
-varnholt::Fit fitOf(const std::string& fit) {
-    if (fit == "circles") return varnholt::Fit::Circles;
-    if (fit == "spheres") return varnholt::Fit::Spheres;
-    throw py::value_error("fit must be 'circles' or 'spheres', not '" + fit + "'");
-}
-
-// The coordinates as the reader would store them: each rounded once to a 32-bit float.
-varnholt::Chain chainOf(const py::handle& coords, const py::object& residues) {
-    const py::array asArray = py::array::ensure(coords);
-    if (!asArray) throw py::value_error("coords must be an array of shape (N, 3)");
-    if (asArray.ndim() != 2 || asArray.shape(1) != 3)
-        throw py::value_error("coords must have shape (N, 3), not " + std::string(py::str(asArray.attr("shape"))));
-    const char kind = asArray.dtype().kind();
-    if (kind != 'f' && kind != 'i' && kind != 'u') throw py::value_error("coords must hold real numbers");
-    varnholt::Chain chain;
-    const py::ssize_t n = asArray.shape(0);
-    chain.atoms.resize(static_cast<std::size_t>(n));
-    if (asArray.dtype().is(py::dtype::of<float>())) {
-        const auto c = py::array_t<float, py::array::forcecast>::ensure(asArray).unchecked<2>();
-        for (py::ssize_t a = 0; a < n; ++a)
-            for (int m = 0; m < 3; ++m) chain.atoms[a].coords[m] = c(a, m);
-    } else {
-        const auto c = py::array_t<double, py::array::forcecast>::ensure(asArray).unchecked<2>();
-        for (py::ssize_t a = 0; a < n; ++a)
-            for (int m = 0; m < 3; ++m) chain.atoms[a].coords[m] = static_cast<float>(c(a, m));
-    }
-    for (py::ssize_t a = 0; a < n; ++a) {
-        chain.atoms[a].residue = static_cast<std::int32_t>(a + 1);
-        chain.atoms[a].code = 'X';
-    }
-    if (!residues.is_none()) {
-        const auto numbers = py::array_t<std::int64_t, py::array::forcecast>::ensure(residues);
-        if (!numbers || numbers.ndim() != 1 || numbers.shape(0) != n)
-            throw py::value_error("residues must hold one residue number per atom");
-        for (py::ssize_t a = 0; a < n; ++a) chain.atoms[a].residue = static_cast<std::int32_t>(numbers.at(a));
-    }
-    return chain;
-}
-
-}  // namespace
 
 void addAnalysis(py::module_& m) {
     py::class_<PyResult, std::shared_ptr<PyResult>> result(m, "Result", R"(The result of one analysis of a chain.
@@ -155,48 +97,11 @@ inf "no radius" in global_radius.)");
             if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);
-            if (const auto fault = varnholt::unusableCoordinate(chain, f))
-                throw py::value_error(std::string("the ") + "xyz"[fault->axis] + " coordinate of atom " +
-                                      std::to_string(fault->atom + 1) + " " + fault->why);
+            checkCoordinates(chain, f);
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
             varnholt::Options options;
             options.threads = threads;
-            bool interrupted = false;
-            std::unique_ptr<py::error_already_set> callbackError;
-            // Called from this thread with the interpreter lock released: take it,
-            // let Python handle its signals (Ctrl-C), then ask the caller's callback.
-            options.progress = [&](double fraction) {
-                py::gil_scoped_acquire gil;
-                if (PyErr_CheckSignals() != 0) {
-                    interrupted = true;
-                    return false;
-                }
-                if (progress.is_none()) return true;
-                try {
-                    // Its truth decides, as for an `if` (None goes on); an
-                    // exception, also from its __bool__, stops the analysis
-                    // and reaches the caller.
-                    const py::object answer = progress(fraction);
-                    if (answer.is_none()) return true;
-                    const int truth = PyObject_IsTrue(answer.ptr());
-                    if (truth < 0) throw py::error_already_set();
-                    return truth == 1;
-                } catch (py::error_already_set& e) {
-                    callbackError = std::make_unique<py::error_already_set>(std::move(e));
-                    return false;
-                }
-            };
-            try {
-                // A chain too short: std::invalid_argument, which reaches Python as ValueError.
-                py::gil_scoped_release nogil;
-                out->result = varnholt::analyse(chain, f, options);
-            } catch (const varnholt::Cancelled&) {
-                if (interrupted) throw py::error_already_set();
-                if (callbackError) throw std::move(*callbackError);
-                throw py::value_error("the progress callback stopped the analysis");
-            }
-            // Its last call, at the end, has nothing left to stop, but its exception still reaches the caller.
-            if (callbackError) throw std::move(*callbackError);
+            withPythonProgress(progress, options, [&] { out->result = varnholt::analyse(chain, f, options); });
             return out;
         },
         py::arg("coords"), py::arg("fit") = "circles", py::arg("threads") = 0, py::arg("residues") = py::none(),

@@ -6,6 +6,7 @@ PYBIND11_MODULE(_varnholt, m) {
     m.doc() = "How tightly the backbone of a protein chain is curved (the compiled core of varnholt).";
     m.attr("__version__") = varnholt::VERSION;
     bindings::addAnalysis(m);
+    bindings::addFrames(m);
     bindings::addChains(m);
     bindings::addCommand(m);
 }

@@ -40,3 +40,12 @@ def test_one_atom_per_residue(universe):
     u, _ = universe
     with pytest.raises(ValueError, match="one atom per residue"):
         Curvature(u.atoms[:0] + u.atoms[:1] + u.atoms[:1])
+
+
+def test_blocks_of_frames_give_the_same_results(universe):
+    u, _ = universe
+    whole = Curvature(u.select_atoms("name CA"), fit="spheres").run()
+    for block in (1, 4):
+        c = Curvature(u.select_atoms("name CA"), fit="spheres", block=block).run()
+        assert c.results.thickness.tobytes() == whole.results.thickness.tobytes()
+        assert c.results.global_radius.tobytes() == whole.results.global_radius.tobytes()

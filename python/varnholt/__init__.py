@@ -11,6 +11,6 @@ file as the command line does. varnholt.plot draws the results,
 varnholt.mdanalysis follows a trajectory.
 """
 
-from ._varnholt import Chain, Result, __version__, analyse, read
+from ._varnholt import Chain, Frames, Result, __version__, analyse, analyse_frames, read
 
-__all__ = ["Chain", "Result", "analyse", "read", "__version__"]
+__all__ = ["Chain", "Frames", "Result", "analyse", "analyse_frames", "read", "__version__"]

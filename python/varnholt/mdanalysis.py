@@ -11,7 +11,7 @@
 import numpy as np
 from MDAnalysis.analysis.base import AnalysisBase
 
-from . import analyse
+from . import analyse_frames
 
 
 class Curvature(AnalysisBase):
@@ -21,10 +21,12 @@ class Curvature(AnalysisBase):
     sequence order. After run(start, stop, step): results.thickness (frames,),
     results.global_radius and results.local_radius (frames, residues),
     results.residues (the residue numbers) and results.frames. A frame
-    without a thickness (every combination degenerate) has NaN.
+    without a thickness (every combination degenerate) has NaN. The frames
+    are analysed `block` at a time with varnholt.analyse_frames, which
+    shares them among the threads.
     """
 
-    def __init__(self, atomgroup, fit="spheres", threads=0, **kwargs):
+    def __init__(self, atomgroup, fit="spheres", threads=0, block=256, **kwargs):
         super().__init__(atomgroup.universe.trajectory, **kwargs)
         if fit not in ("circles", "spheres"):
             raise ValueError(f"fit must be 'circles' or 'spheres', not {fit!r}")
@@ -33,6 +35,7 @@ class Curvature(AnalysisBase):
         self._atoms = atomgroup
         self._fit = fit
         self._threads = threads
+        self._block = max(1, int(block))
 
     def _prepare(self):
         n = len(self._atoms)
@@ -42,11 +45,25 @@ class Curvature(AnalysisBase):
         self.results.global_radius = np.full((self.n_frames, n), np.nan, dtype=np.float32)
         self.results.local_radius = np.full((self.n_frames, n), np.nan, dtype=np.float32)
 
+        self._pending = []  # (row, positions) of frames read and not yet analysed
+
     def _single_frame(self):
-        r = analyse(self._atoms.positions, fit=self._fit, threads=self._threads, residues=self.results.residues)
         i = self._frame_index
         self.results.frames[i] = self._ts.frame
-        if r.histogram is not None:
-            self.results.thickness[i] = r.thickness
-        self.results.global_radius[i] = r.global_radius
-        self.results.local_radius[i] = r.local_radius
+        self._pending.append((i, self._atoms.positions.copy()))
+        if len(self._pending) >= self._block:
+            self._analyse_pending()
+
+    def _conclude(self):
+        self._analyse_pending()
+
+    def _analyse_pending(self):
+        if not self._pending:
+            return
+        rows = [i for i, _ in self._pending]
+        frames = analyse_frames(np.stack([p for _, p in self._pending]), fit=self._fit, threads=self._threads,
+                                residues=self.results.residues)
+        self._pending = []
+        self.results.thickness[rows] = np.where(frames.has_histogram, frames.thickness, np.nan)
+        self.results.global_radius[rows] = frames.global_radius
+        self.results.local_radius[rows] = frames.local_radius

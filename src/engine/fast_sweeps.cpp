@@ -54,6 +54,18 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
     return planChunks(range.first, range.last, [n, width](int i) { return costOf(n, width, i); }, pieces);
 }
 
+// The pieces of a sweep on `threads` threads: finer ones balance the
+// threads, but a piece of fewer than some ten thousand combinations costs
+// more in records, merging and the start of a thread than its work (a
+// small chain's sweep is then one piece on the calling thread).
+std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads) {
+    constexpr double LEASTPERPIECE = 50'000;
+    double total = 0;
+    for (int i = range.first; i <= range.last; ++i) total += costOf(n, width, i);
+    const int pieces = int(std::min<double>(threads * PIECESPERTHREAD, std::max(1.0, total / LEASTPERPIECE)));
+    return chunksOf(n, width, range, pieces);
+}
+
 // The pieces of a range merged in order as they come: a finished piece waits
 // only for the pieces before it, so that few are alive at once (the threads
 // take them in order) and memory stays a few pieces whatever their number.
@@ -84,7 +96,8 @@ private:
 SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPlan& plan, int memory,
                                const SweepSettings& settings) {
     if (!settings.prune) return {};
-    return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().lanes);
+    return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().lanes,
+                             &settings.kernelSet());
 }
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
@@ -117,7 +130,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
     const int lanes = kernels.lanes;
-    const std::vector<Chunk> chunks = chunksOf(n, 3, range, threads * PIECESPERTHREAD);
+    const std::vector<Chunk> chunks = piecesOf(n, 3, range, threads);
     OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
@@ -203,7 +216,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
-    const std::vector<Chunk> chunks = chunksOf(n, 4, range, threads * PIECESPERTHREAD);
+    const std::vector<Chunk> chunks = piecesOf(n, 4, range, threads);
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
     OrderedMerge<SpherePiece> merge(n, memory);

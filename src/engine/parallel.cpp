@@ -50,8 +50,10 @@ int workerThreads(int requested) { return requested > 0 ? requested : usableCore
 
 void runParallel(int threads, int count, const std::function<void(int)>& task, ProgressMeter& meter) {
     threads = std::max(1, std::min(threads, count));
-    // On the calling thread alone: asked for one thread, or none could be
-    // started (a process limit); it hands on progress between tasks.
+    // On the calling thread alone: asked for one thread without progress,
+    // or for a single task (a small sweep: a thread would cost more than
+    // it), or none could be started (a process limit); it hands on
+    // progress between tasks.
     auto inline_ = [&] {
         for (int t = 0; t < count && !meter.stopped(); ++t) {
             task(t);
@@ -59,7 +61,7 @@ void runParallel(int threads, int count, const std::function<void(int)>& task, P
         }
         meter.throwIfStopped();
     };
-    if (threads == 1 && !meter.wanted()) return inline_();
+    if (count == 1 || (threads == 1 && !meter.wanted())) return inline_();
     std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex lock;

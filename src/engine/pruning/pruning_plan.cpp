@@ -2,6 +2,7 @@
 #include "engine/pruning/pruning_plan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -105,34 +106,40 @@ void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize)
 // Per atom x (position x at x - 1), just above the memory-th smallest radius
 // among the combinations of x with WIDTH - 1 atoms within CEILINGWINDOW
 // positions of it: x's final memory list holds only radii below that
-// (infinity where fewer such combinations have a radius). radiusOf takes
-// the positions in increasing order and gives 0 for no radius. Padded past
-// the chain's end, where whole batches read.
-template <int WIDTH, class RadiusOf>
-AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, RadiusOf radiusOf) {
+// (infinity where fewer such combinations have a radius). radiiOf(q, count,
+// R) gives the radii of `count` combinations, positions in increasing
+// order, 0 for no radius. Padded past the chain's end, where whole batches
+// read.
+template <int WIDTH, class RadiiOf>
+AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, RadiiOf radiiOf) {
     const int n = static_cast<int>(atoms.size());
     const float inf = std::numeric_limits<float>::infinity();
     AlignedVector<float> ceilings(n + MAXLANES, inf);
+    std::vector<std::array<int, WIDTH>> combinations;
+    std::vector<float> radii;
     for (int x = 1; x <= n && memory > 0; ++x) {
         std::vector<int> near;
         for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
             if (y != x) near.push_back(y);
-        std::vector<float> radii;
+        combinations.clear();
         // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
         int c[WIDTH - 1];
         for (int m = 0; m < WIDTH - 1; ++m) c[m] = m;
         const int size = static_cast<int>(near.size());
         while (size >= WIDTH - 1) {
-            int q[WIDTH] = {x};
+            std::array<int, WIDTH> q{x};
             for (int m = 0; m < WIDTH - 1; ++m) q[m + 1] = near[c[m]];
-            std::sort(q, q + WIDTH);
-            if (const float R = radiusOf(q); R > 0.0f) radii.push_back(R);
+            std::sort(q.begin(), q.end());
+            combinations.push_back(q);
             int m = WIDTH - 2;
             while (m >= 0 && c[m] == size - (WIDTH - 1) + m) --m;
             if (m < 0) break;
             ++c[m];
             for (int r = m + 1; r < WIDTH - 1; ++r) c[r] = c[r - 1] + 1;
         }
+        radii.resize(combinations.size());
+        radiiOf(combinations.data(), static_cast<int>(combinations.size()), radii.data());
+        radii.erase(std::remove_if(radii.begin(), radii.end(), [](float R) { return !(R > 0.0f); }), radii.end());
         if (static_cast<int>(radii.size()) >= memory) {
             std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
             ceilings[x - 1] = std::nextafter(radii[memory - 1], inf);
@@ -144,10 +151,12 @@ AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, R
 }  // namespace
 
 AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory) {
-    return localCeilings<3>(atoms, memory, [&](const int (&q)[3]) {
-        const analysis::CircleRadius c =
-            analysis::circleRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords, atoms[q[2] - 1].coords);
-        return c.degenerate() ? 0.0f : c.R;
+    return localCeilings<3>(atoms, memory, [&](const std::array<int, 3>* q, int count, float* R) {
+        for (int t = 0; t < count; ++t) {
+            const analysis::CircleRadius c = analysis::circleRadius(atoms[q[t][0] - 1].coords,
+                                                                    atoms[q[t][1] - 1].coords, atoms[q[t][2] - 1].coords);
+            R[t] = c.degenerate() ? 0.0f : c.R;
+        }
     });
 }
 
@@ -160,7 +169,7 @@ std::size_t runTableEntries(int atoms, int blockSize) {
 }
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory, int blockSize) {
+                                int memory, int blockSize, const KernelSet* kernels) {
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
     const ChainLimits limits = chainLimits(chain, n);
@@ -170,10 +179,25 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.enabled = true;
     p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
-    p.ceilingAbove = localCeilings<4>(atoms, memory, [&](const int (&q)[4]) {
-        const analysis::SphereRadius s = analysis::sphereRadius(atoms[q[0] - 1].coords, atoms[q[1] - 1].coords,
-                                                                atoms[q[2] - 1].coords, atoms[q[3] - 1].coords);
-        return s.degenerate ? 0.0f : s.R;
+    p.ceilingAbove = localCeilings<4>(atoms, memory, [&](const std::array<int, 4>* q, int count, float* R) {
+        if (kernels) {  // a batch of lanes at a time: the same radii, several times faster
+            QuadrupleLanes lanes{};
+            float batchR[MAXLANES];
+            std::int32_t degenerate[MAXLANES];
+            for (int from = 0; from < count; from += kernels->lanes) {
+                const int take = std::min(kernels->lanes, count - from);
+                for (int t = 0; t < take; ++t)
+                    for (int m = 0; m < 4; ++m) lanes.atom[m][t] = q[from + t][m];
+                kernels->sphereRadii(chain, lanes, take, batchR, degenerate);
+                for (int t = 0; t < take; ++t) R[from + t] = degenerate[t] ? 0.0f : batchR[t];
+            }
+            return;
+        }
+        for (int t = 0; t < count; ++t) {
+            const analysis::SphereRadius s = analysis::sphereRadius(atoms[q[t][0] - 1].coords, atoms[q[t][1] - 1].coords,
+                                                                    atoms[q[t][2] - 1].coords, atoms[q[t][3] - 1].coords);
+            R[t] = s.degenerate ? 0.0f : s.R;
+        }
     });
     p.leastCeilingFrom.assign(n + 1, std::numeric_limits<float>::infinity());
     for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/histogram_tally.hpp"
+#include "engine/kernel_set.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/pruning/certificates.hpp"
 #include "varnholt/chain.hpp"
@@ -63,8 +64,9 @@ std::size_t runTableEntries(int atoms, int blockSize);
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
 // cannot pay or cannot be proven; balls around blocks of `blockSize` atoms.
+// With `kernels`, the ceilings' radii are computed in its batches.
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory, int blockSize);
+                                int memory, int blockSize, const KernelSet* kernels = nullptr);
 
 // The balls and limits of the rows kernel for quadruples that all have one
 // threshold, the rules' lastBinFrom: every ceiling 0. Enabled only where the

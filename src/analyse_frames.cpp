@@ -18,7 +18,7 @@ namespace {
 // comes soon, while the threads never wait on one another within a frame.
 constexpr std::int64_t FRAMEONATHREAD = 30'000'000;
 
-Chain frameOf(const Chain& chain, std::span<const std::array<float, 3>> frames, std::size_t f) {
+Chain frameOf(const Chain& chain, const std::vector<std::array<float, 3>>& frames, std::size_t f) {
     Chain frame = chain;
     const std::size_t n = chain.atoms.size();
     for (std::size_t a = 0; a < n; ++a) frame.atoms[a].coords = frames[f * n + a];
@@ -27,7 +27,7 @@ Chain frameOf(const Chain& chain, std::span<const std::array<float, 3>> frames, 
 
 }  // namespace
 
-std::vector<Result> analyseFrames(const Chain& chain, std::span<const std::array<float, 3>> frames, Fit fit,
+std::vector<Result> analyseFrames(const Chain& chain, const std::vector<std::array<float, 3>>& frames, Fit fit,
                                   const Options& options) {
     runs::checkLength(chain, fit);
     const std::size_t n = chain.atoms.size();

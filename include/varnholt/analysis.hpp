@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -208,7 +207,7 @@ Result analyse(const Chain& chain, Fit fit, const Options& options = Options{});
 // threads whole, one thread each; larger ones are analysed one after
 // another on all threads. Throws as analyse() does, and
 // std::invalid_argument when frames does not hold whole frames.
-std::vector<Result> analyseFrames(const Chain& chain, std::span<const std::array<float, 3>> frames, Fit fit,
+std::vector<Result> analyseFrames(const Chain& chain, const std::vector<std::array<float, 3>>& frames, Fit fit,
                                   const Options& options = Options{});
 
 }  // namespace varnholt

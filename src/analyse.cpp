@@ -21,7 +21,7 @@ engine::SweepSettings sweepSettings(const Options& options) {
 void checkLength(const Chain& chain, Fit fit) {
     const int n = static_cast<int>(chain.atoms.size());
     if (n < fewestAtoms(fit))
-        throw std::invalid_argument(std::string(fit == Fit::Circles ? "circles" : "spheres") + " need at least " +
+        throw std::invalid_argument(std::string(name(fit)) + " need at least " +
                                     std::to_string(fewestAtoms(fit)) + " atoms; the chain has " + std::to_string(n));
 }
 
@@ -81,6 +81,16 @@ Result analyseWith(const Chain& chain, Fit fit, const Options& options) {
 }  // namespace
 
 int fewestAtoms(Fit fit) { return fit == Fit::Circles ? 4 : 5; }
+
+const char* name(Fit fit) { return fit == Fit::Circles ? "circles" : "spheres"; }
+
+const char* singularName(Fit fit) { return fit == Fit::Circles ? "circle" : "sphere"; }
+
+std::optional<Fit> fitNamed(std::string_view name) {
+    if (name == "circles") return Fit::Circles;
+    if (name == "spheres") return Fit::Spheres;
+    return std::nullopt;
+}
 
 void forEachProblemTriple(const Chain& chain, const std::function<void(const ProblemTriple&)>& visit) {
     analysis::problemTriplesInOrder(chain.atoms, visit);

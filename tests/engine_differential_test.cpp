@@ -119,7 +119,7 @@ protected:
     void compareEngines(const std::string& name, const varnholt::Chain& chain) {
         const FastRun run = GetParam();
         for (Fit fit : {Fit::Circles, Fit::Spheres}) {
-            const std::string what = name + (fit == Fit::Circles ? ", circles" : ", spheres") + ", threads " +
+            const std::string what = name + ", " + std::string(varnholt::name(fit)) + ", threads " +
                                      std::to_string(run.threads) + ", kernels " + run.kernels;
             const varnholt::Result& ref = plainResult(name, chain, fit);
             expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, run.threads, run.kernels), what);

@@ -87,6 +87,6 @@ TEST(SharedAnalysis, EqualsOneProcessForAnyNumberOfProcesses) {
         for (varnholt::Fit fit : {varnholt::Fit::Circles, varnholt::Fit::Spheres})
             for (int processes : {1, 2, 3, 5})
                 expectShared(chain, fit, processes,
-                             name + (fit == varnholt::Fit::Circles ? ", circles, " : ", spheres, ") +
+                             name + ", " + std::string(varnholt::name(fit)) + ", " +
                                  std::to_string(processes) + " processes");
 }

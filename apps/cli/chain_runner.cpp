@@ -50,8 +50,7 @@ ChainRunner::ChainRunner(const RunOptions& o, RunOutput& output, ProgressLine& p
     options_ = engine.options;
     if (o.threads > 0) options_.threads = o.threads;
     statistics_ = engine.statistics;
-    fits_.push_back(varnholt::Fit::Circles);
-    if (o.fit == "both") fits_.push_back(varnholt::Fit::Spheres);
+    fits_ = o.fits;
 }
 
 void ChainRunner::fail(const std::string& where, const std::string& reason) {
@@ -157,7 +156,7 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
     if (!fresh) return fail(job.label, collision(taken->second, taken->first));
     for (varnholt::Fit fit : fits_) {
         if (common::interruptSignal()) throw Interrupted{"before " + job.label};
-        const char* what = fit == varnholt::Fit::Circles ? "circles" : "spheres";
+        const char* what = varnholt::name(fit);
         const int n = static_cast<int>(chain.atoms.size());
         if (n < varnholt::fewestAtoms(fit)) {  // too short for circles is too short for spheres
             return fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what + " need at least " +
@@ -189,7 +188,7 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
             else
                 result = varnholt::analyse(chain, fit, options);
         } catch (const varnholt::Cancelled&) {
-            throw Interrupted{"during the " + std::string(fit == varnholt::Fit::Circles ? "circle" : "sphere") +
+            throw Interrupted{"during the " + std::string(varnholt::singularName(fit)) +
                               " analysis of " + job.label + "; its reports were not written"};
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -222,17 +221,16 @@ void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varn
         }
         if (o_.annotate && job.structure) {
             fs::create_directories(classDir / "annotated");
-            const bool pdb = o_.annotateFormat == "pdb";
+            const bool pdb = o_.annotation == varnholt::AnnotationFormat::Pdb;
             job.structure->writeAnnotated((classDir / "annotated" / (reportName + (pdb ? ".pdb" : ".cif"))).string(),
                                           o_.model, job.origin.chain, r.globalRadius, r.fRatio, o_.annotateAllAtoms,
-                                          pdb ? varnholt::AnnotationFormat::Pdb : varnholt::AnnotationFormat::Mmcif,
-                                          &set);
+                                          o_.annotation, &set);
         }
         set.commit();
     } catch (const varnholt::FileError& e) {
         return fail(job.label, e.reason() + " (" + e.file() + ")");
     } catch (const fs::filesystem_error& e) {
-        return fail(job.label, std::string("no ") + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+        return fail(job.label, std::string("no ") + varnholt::name(r.fit) +
                                    " reports: cannot create the folder " + e.path1().string() + " (" +
                                    e.code().message() + ")");
     } catch (const std::exception& e) {
@@ -242,7 +240,7 @@ void ChainRunner::write(const Job& job, const varnholt::Chain& chain, const varn
     if (!o_.quiet) {
         char thickness[32];
         std::snprintf(thickness, sizeof thickness, "%.3f", r.thickness);
-        output_.result(job.label + ", " + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+        output_.result(job.label + ", " + varnholt::name(r.fit) +
                        ": thickness " + thickness + " Angstrom (residues " + thicknessResidues(chain, r, ", ") + ")");
     }
 }

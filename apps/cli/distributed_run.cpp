@@ -230,8 +230,8 @@ std::vector<std::string> inputsOf(const RunOptions& o) {
 
 double costOf(const RunOptions& o, int atoms) {
     varnholt::Options options;
-    double cost = varnholt::expectedSeconds(atoms, varnholt::Fit::Circles, options);
-    if (o.fit == "both") cost += varnholt::expectedSeconds(atoms, varnholt::Fit::Spheres, options);
+    double cost = 0;
+    for (varnholt::Fit fit : o.fits) cost += varnholt::expectedSeconds(atoms, fit, options);
     return cost;
 }
 

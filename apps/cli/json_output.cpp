@@ -67,7 +67,7 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
 
     json edges = json::array(), counts = json::array();
     for (int k = 1; k <= varnholt::HISTOGRAMBINS; ++k) {
-        edges.push_back(1.0 + k / 100.0);
+        edges.push_back(varnholt::binUpperEdge(k));
         counts.push_back((*r.histogram)[k - 1]);
     }
     json doc;
@@ -76,7 +76,7 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
     doc["entry"] = origin.entry;
     doc["model"] = origin.model == "NA" ? json(nullptr) : json(std::stoi(origin.model));
     doc["chain"] = orNull(origin.chain);
-    doc["analysis"] = r.fit == varnholt::Fit::Circles ? "circles" : "spheres";
+    doc["analysis"] = varnholt::name(r.fit);
     doc["atom_type"] = chain.atomType;
     doc["resolution"] = number(chain.resolution);
     doc["atoms"] = n;

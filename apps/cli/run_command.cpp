@@ -107,6 +107,9 @@ std::function<int()> addRunCommand(CLI::App& app) {
     app.callback([&app, o] {
         if (o->inputs.empty() && o->listFile.empty())
             throw CLI::ValidationError("INPUT", "give at least one input, or --list FILE");
+        o->fits = o->fit == "both" ? std::vector{varnholt::Fit::Circles, varnholt::Fit::Spheres}
+                                   : std::vector{varnholt::Fit::Circles};
+        o->annotation = o->annotateFormat == "pdb" ? varnholt::AnnotationFormat::Pdb : varnholt::AnnotationFormat::Mmcif;
         (void)app;
     });
     return [o] { return runInputs(*o); };

@@ -6,16 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "varnholt/analysis.hpp"
+#include "varnholt/structure_file.hpp"
+
 namespace CLI {
 class App;
 }
 
 namespace cli {
 
+// The options as given; the words of --fit and --annotate-format are read
+// into what they choose once, when the command line is parsed.
 struct RunOptions {
     std::vector<std::string> inputs;
     std::string listFile;
     std::string fit = "both";            // circles, or circles and spheres
+    std::vector<varnholt::Fit> fits{varnholt::Fit::Circles, varnholt::Fit::Spheres};  // what --fit chooses
     std::vector<std::string> chains;     // author chain ids; none: every protein chain
     int model = 1;
     std::string out = "results";
@@ -26,6 +32,7 @@ struct RunOptions {
     std::string classTag = "whole";      // the class of structure chains
     bool annotate = false;
     std::string annotateFormat = "cif";
+    varnholt::AnnotationFormat annotation = varnholt::AnnotationFormat::Mmcif;  // what --annotate-format chooses
     bool annotateAllAtoms = false;
     bool split = false;                  // under mpirun: every chain's analysis shared among all processes
 };

@@ -80,7 +80,7 @@ std::string SummaryTable::rowOf(const ChainOrigin& origin, const varnholt::Chain
     std::snprintf(numbers, sizeof numbers, "%lld\t%.4f\t%.3f\n", static_cast<long long>(r.counts.degenerate),
                   combinations > 0 ? double(r.counts.skipped) / combinations : 0.0, seconds);
     return origin.input + "\t" + origin.entry + "\t" + origin.model + "\t" + origin.chain + "\t" +
-           std::to_string(chain.atoms.size()) + "\t" + (r.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+           std::to_string(chain.atoms.size()) + "\t" + varnholt::name(r.fit) +
            "\t" + shortest(r.thickness) + "\t" + thicknessResidues(chain, r, ",") + "\t" + numbers;
 }
 

@@ -59,7 +59,7 @@ std::string kernelSetLines() {
 void printEngineStatistics(const varnholt::Result& r) {
     const double combinations = double(r.counts.combinations);
     std::fprintf(stderr, "varnholt: %s sweep of %.0f combinations, %lld skipped (%.1f %%; %.1f %% by blocks)\n",
-                 r.fit == varnholt::Fit::Circles ? "circle" : "sphere", combinations,
+                 varnholt::singularName(r.fit), combinations,
                  static_cast<long long>(r.counts.skipped),
                  combinations > 0 ? 100.0 * double(r.counts.skipped) / combinations : 0.0,
                  combinations > 0 ? 100.0 * double(r.counts.skippedByBlock) / combinations : 0.0);

@@ -88,7 +88,7 @@ double availableMemory() {
 std::optional<std::string> memoryShortage(int atoms, varnholt::Fit fit, const varnholt::Options& options) {
     const double needed = varnholt::expectedMemory(atoms, fit, options), available = availableMemory();
     if (needed < available) return std::nullopt;
-    return "the " + std::string(fit == varnholt::Fit::Circles ? "circle" : "sphere") + " analysis of " +
+    return "the " + std::string(varnholt::singularName(fit)) + " analysis of " +
            std::to_string(atoms) + " atoms needs about " + bytes(needed) + " of memory; " +
            bytes(std::fmax(available, 0)) + " can be had";
 }

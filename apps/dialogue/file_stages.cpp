@@ -27,7 +27,7 @@ bool longEnough(varnholt::Fit fit, int NATOMS, std::string_view what, std::strin
     const int fewest = varnholt::fewestAtoms(fit);
     if (NATOMS >= fewest) return true;
     skip(what, listed,
-         "it holds " + std::to_string(NATOMS) + " atoms; " + (fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+         "it holds " + std::to_string(NATOMS) + " atoms; " + varnholt::name(fit) +
              " need at least " + std::to_string(fewest) + ".");
     return false;
 }

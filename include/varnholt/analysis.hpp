@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "varnholt/chain.hpp"
@@ -17,6 +18,13 @@ enum class Fit {
     Circles,  // the circle through every triple of atoms
     Spheres,  // the sphere through every quadruple of atoms
 };
+
+// "circles" or "spheres", as reports, tables and messages name an analysis.
+const char* name(Fit fit);
+// "circle" or "sphere": one of them.
+const char* singularName(Fit fit);
+// The fit of that name ("circles", "spheres"), or none.
+std::optional<Fit> fitNamed(std::string_view name);
 
 enum class Engine {
     Fast,   // threads, vector lanes and proven pruning; the same result, bit for bit
@@ -47,6 +55,12 @@ public:
 };
 
 inline constexpr int HISTOGRAMBINS = 200;
+// The last bin (at index LASTBIN - 1) also holds every larger radius: most
+// combinations of any chain fall there.
+inline constexpr int LASTBIN = HISTOGRAMBINS;
+// The upper edge of bin b (1 to HISTOGRAMBINS) in units of the thickness:
+// 1 + b / 100, as the statistics files and the JSON give it.
+inline double binUpperEdge(int b) { return 1.0 + b / 100.0; }
 // Bin b at index b - 1. Counted in 64 bits: a chain of 470 atoms already
 // has more than 2^31 quadruples in its last bin.
 using Histogram = std::array<std::int64_t, HISTOGRAMBINS>;

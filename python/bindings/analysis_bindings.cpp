@@ -45,7 +45,7 @@ inf "no radius" in global_radius.)");
     perAtom("memory_combinations", [](const PyResult& r) -> const auto& { return r.result.memoryCombinations; },
             memoryWidth);
     result.def_property_readonly("fit", [](const PyResult& r) {
-              return r.result.fit == varnholt::Fit::Circles ? "circles" : "spheres";
+              return varnholt::name(r.result.fit);
           })
         .def_property_readonly("atoms", [n](const PyResult& r) { return n(r); })
         .def_property_readonly("width", [](const PyResult& r) { return r.result.width; },
@@ -67,7 +67,7 @@ inf "no radius" in global_radius.)");
         }, "the 200 counts (int64) of radii relative to the thickness; None without a thickness")
         .def_property_readonly_static("bin_edges", [](py::object) {
             py::array_t<double> edges(varnholt::HISTOGRAMBINS + 1);
-            for (int b = 0; b <= varnholt::HISTOGRAMBINS; ++b) edges.mutable_at(b) = 1.0 + b / 100.0;
+            for (int b = 0; b <= varnholt::HISTOGRAMBINS; ++b) edges.mutable_at(b) = varnholt::binUpperEdge(b);
             return edges;
         }, "the 201 bin edges in units of the thickness (bin 1 also holds smaller radii, bin 200 larger ones)")
         .def_property_readonly("problem_triples", [](const PyResult& r) {
@@ -84,7 +84,7 @@ inf "no radius" in global_radius.)");
         .def_property_readonly("degenerate", [](const PyResult& r) { return r.result.counts.degenerate; })
         .def_property_readonly("skipped", [](const PyResult& r) { return r.result.counts.skipped; })
         .def("__repr__", [](const PyResult& r) {
-            return "<varnholt.Result " + std::string(r.result.fit == varnholt::Fit::Circles ? "circles" : "spheres") +
+            return "<varnholt.Result " + std::string(varnholt::name(r.result.fit)) +
                    ", " + std::to_string(r.result.localRadius.size()) + " atoms, thickness " +
                    std::string(py::str(py::float_(r.result.thickness))) + ">";
         });

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,7 @@ py::array view(const py::object& owner, const std::vector<T>& data, std::vector<
 }
 
 inline varnholt::Fit fitOf(const std::string& fit) {
-    if (fit == "circles") return varnholt::Fit::Circles;
-    if (fit == "spheres") return varnholt::Fit::Spheres;
+    if (const std::optional<varnholt::Fit> named = varnholt::fitNamed(fit)) return *named;
     throw py::value_error("fit must be 'circles' or 'spheres', not '" + fit + "'");
 }
 

@@ -68,7 +68,7 @@ to analyse() of that frame's coordinates.)");
             return one;
         })
         .def_property_readonly("fit", [](const PyFrames& f) {
-            return f.fit == varnholt::Fit::Circles ? "circles" : "spheres";
+            return varnholt::name(f.fit);
         })
         .def_property_readonly("residues", [](const PyFrames& f) {
             return py::array_t<std::int32_t>(py::ssize_t(f.residues.size()), f.residues.data());
@@ -138,7 +138,7 @@ to analyse() of that frame's coordinates.)");
             return perFrame<std::int64_t>(f, [](const varnholt::Result& r) { return r.counts.skipped; });
         })
         .def("__repr__", [](const PyFrames& f) {
-            return "<varnholt.Frames " + std::string(f.fit == varnholt::Fit::Circles ? "circles" : "spheres") + ", " +
+            return "<varnholt.Frames " + std::string(varnholt::name(f.fit)) + ", " +
                    std::to_string(f.results.size()) + " frames of " + std::to_string(f.residues.size()) + " atoms>";
         });
 

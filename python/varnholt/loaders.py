@@ -7,7 +7,9 @@ from pathlib import Path
 
 import numpy as np
 
-BIN_EDGES = 1.0 + np.arange(201) / 100.0
+from ._varnholt import Result
+
+BIN_EDGES = np.asarray(Result.bin_edges)
 
 
 @dataclass

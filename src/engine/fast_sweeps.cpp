@@ -158,7 +158,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                         if (unchanged.known() && kernels.circlesAtLeast(atoms[i - 1].coords, atoms[j - 1].coords,
                                                                         columns.view(), k0, count, row,
                                                                         thresholds) == (2u << (count - 1)) - 1) {
-                            piece.tally.counts[199] += count;
+                            piece.tally.counts[LASTBIN - 1] += count;
                             continue;
                         }
                         kernels.circleRadii(atoms[i - 1].coords, atoms[j - 1].coords, columns.view(), k0, count, R,
@@ -169,13 +169,13 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                         for (int t = 0; t < count; ++t)
                             same += kind[t] == 0 && R[t] >= std::max(row, thresholds[t]);
                         if (same == count) {
-                            piece.tally.counts[199] += count;
+                            piece.tally.counts[LASTBIN - 1] += count;
                             continue;
                         }
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
                             if (kind[t] == 0 && R[t] >= unchanged.threshold(k)) {
-                                ++piece.tally.counts[199];
+                                ++piece.tally.counts[LASTBIN - 1];
                                 continue;
                             }
                             const std::int32_t comb[3] = {i, j, k};
@@ -260,7 +260,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         const std::int64_t skipped =
                             kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false, rules, rest.data(),
                                                    rowRest.data(), groupSkipped);
-                        piece.tally.counts[199] += skipped;
+                        piece.tally.counts[LASTBIN - 1] += skipped;
                         piece.pruned += skipped;
                         for (const int first = k; k < end; ++k) {
                             const RowRest& left = rowRest[k - first];

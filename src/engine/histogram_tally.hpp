@@ -102,7 +102,7 @@ struct HistogramTally {
 
     void count(const HistogramPlan& plan, float R, std::atomic<std::int64_t>& keptTotal) {
         if (R >= plan.lastBinFrom) {
-            ++counts[199];
+            ++counts[LASTBIN - 1];
             return;
         }
         int bin = histogramBin(R, plan.thickness);

@@ -34,7 +34,7 @@ float ratio(float radius, float THICKNESS) { return radius / THICKNESS; }
 void writeStatistics(const std::string& path, const Histogram& HISTOGRAM, FileSet& set) {
     files::OutputFile stats(STATISTICSCHANNEL, path, &set);
     for (int k = 1; k <= HISTOGRAMBINS; ++k) {
-        float label = 1.0f + static_cast<float>(k) / 100.0f;
+        const float label = static_cast<float>(binUpperEdge(k));
         // The file holds the dialogue's 4-byte counters, which wrap past 2^31.
         stats.line(Record().f(label, 10, 2).i(static_cast<std::int32_t>(HISTOGRAM[k - 1]), 10));
     }

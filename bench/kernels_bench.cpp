@@ -84,7 +84,7 @@ void skipRows(benchmark::State& state, const char* set) {
         }
     state.counters["ns/quadruple"] =
         benchmark::Counter(double(quadruples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["by balls"] = double(grouped) / double(quadruples);
+    state.counters["by blocks"] = double(grouped) / double(quadruples);
 }
 
 void radii(benchmark::State& state, const char* set) {

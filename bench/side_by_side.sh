@@ -50,7 +50,7 @@ run() {
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 printf '%-28s %8s %10s %10s %9s %9s %8s %10s %9s %9s\n' chain threads "old s" "new s" "old MiB" "new MiB" "new/old" identical \
-  "skipped" "by balls"
+  "skipped" "by blocks"
 for what in "${sizes[@]}"; do
   if [[ -f $what ]]; then file=$what; else file="$data/$(printf 'rw%04d.dat' "$what")"; fi
   if [[ ! -f $file ]]; then  # a size the data folder lacks: made by its own generator

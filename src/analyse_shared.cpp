@@ -64,7 +64,7 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
             }
         }
         if (c.broadcast(verdict) == "done") break;
-        out.prunedSweepFailed = true;
+        out.prunedSweepRepeated = true;
         pruning = engine::SpherePruning{};
     }
     if (c.rank() != 0) return std::nullopt;

@@ -57,8 +57,8 @@ struct Sweeps {
         log.problems = std::move(o.problems);
         log.degenerate = o.degenerate;
         skipped = o.skipped;
-        skippedByBlock = o.groupSkipped;
-        notes = {o.repairedAtoms, o.repairedCombinations, o.prunedSweepFailed,
+        skippedByBlock = o.skippedByBlock;
+        notes = {o.repairedAtoms, o.repairedCombinations, o.prunedSweepRepeated,
                  static_cast<std::int64_t>(o.tally.kept.size())};
     }
 

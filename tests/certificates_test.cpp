@@ -137,9 +137,11 @@ TEST_P(SphereBounds, NoProofForAnInfiniteThreshold) {
     std::int32_t skip[MAXLANES];
     for (float& t : threshold) t = std::numeric_limits<float>::infinity();
     for (int first : {1, 2}) {
+        const int lanes = 5 - first - 2;
+        std::fill(skip, skip + MAXLANES, -1);
         kernels().sphereSkipMask(atoms[first - 1].coords, atoms[first].coords, atoms[first + 1].coords, cols.view(),
-                                 first + 3, 5 - first - 2, threshold, skip, certificate());
-        EXPECT_EQ(skip[0], 0) << first;
+                                 first + 3, lanes, threshold, skip, certificate());
+        for (int t = 0; t < lanes; ++t) EXPECT_EQ(skip[t], 0) << first << ", lane " << t;
     }
 }
 
@@ -482,7 +484,7 @@ TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     };
     SweepOutcome pruned, full;
     SphereRecords a = sweep(true, pruned), b = sweep(false, full);
-    ASSERT_FALSE(pruned.prunedSweepFailed);
+    ASSERT_FALSE(pruned.prunedSweepRepeated);
     EXPECT_GT(pruned.skipped, 0);
     EXPECT_EQ(full.skipped, 0);
     EXPECT_EQ(a.memoryRadii, b.memoryRadii);

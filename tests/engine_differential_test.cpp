@@ -73,9 +73,11 @@ std::vector<FastRun> fastRuns() {
 }
 
 // The statistics run of the fast engine usually reuses the first run's
-// sweep; a sweep against a given thickness is checked here on its own.
+// sweep; a sweep against a given thickness is checked here on its own. An
+// ordinary chain (no radius that is not a number or infinite) never leaves
+// the fast sweep to the plain one (irregular).
 void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thickness, int threads,
-                               const std::string& kernels, const std::string& what) {
+                               const std::string& kernels, bool ordinary, const std::string& what) {
     namespace A = varnholt::analysis;
     namespace E = varnholt::engine;
     const int n = static_cast<int>(chain.atoms.size());
@@ -100,6 +102,9 @@ void expectSameStatisticsSweep(const varnholt::Chain& chain, Fit fit, float thic
                     (sameBits(a.memoryRadii, b.memoryRadii) && sameBits(a.nonlocalMin, b.nonlocalMin)))
             << what;
     }
+    if (ordinary) {
+        EXPECT_FALSE(out.irregular) << what;
+    }
     if (!out.irregular) {
         EXPECT_EQ(plain, out.tally.counts) << what;
     }
@@ -116,7 +121,7 @@ const varnholt::Result& plainResult(const std::string& name, const varnholt::Cha
 
 class EngineDifferential : public ::testing::TestWithParam<FastRun> {
 protected:
-    void compareEngines(const std::string& name, const varnholt::Chain& chain) {
+    void compareEngines(const std::string& name, const varnholt::Chain& chain, bool ordinary) {
         const FastRun run = GetParam();
         for (Fit fit : {Fit::Circles, Fit::Spheres}) {
             const std::string what = name + ", " + std::string(varnholt::name(fit)) + ", threads " +
@@ -124,7 +129,7 @@ protected:
             const varnholt::Result& ref = plainResult(name, chain, fit);
             expectSame(ref, analyse(chain, fit, varnholt::Engine::Fast, run.threads, run.kernels), what);
             if (ref.hasThickness())
-                expectSameStatisticsSweep(chain, fit, ref.thickness, run.threads, run.kernels, what);
+                expectSameStatisticsSweep(chain, fit, ref.thickness, run.threads, run.kernels, ordinary, what);
         }
     }
 };
@@ -135,12 +140,13 @@ TEST_P(EngineDifferential, RealChains) {
     for (const char* file : {"1l2yA.dat", "1lcdA.hlx"}) {
         std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(testDataPath(file));
         ASSERT_TRUE(chain.has_value());
-        compareEngines(file, *chain);
+        compareEngines(file, *chain, true);
     }
 }
 
 TEST_P(EngineDifferential, AdversarialChains) {
-    for (const auto& [name, chain] : adversarial::chains()) compareEngines(name, chain);
+    for (const auto& [name, chain] : adversarial::chains())
+        compareEngines(name, chain, name != "overflowing coordinates");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EngineDifferential, ::testing::ValuesIn(fastRuns()),

@@ -75,7 +75,13 @@ void expectShared(const varnholt::Chain& chain, varnholt::Fit fit, int processes
     EXPECT_TRUE(sameBits(alone.fRatio, shared.fRatio)) << what;
     EXPECT_EQ(alone.globalCombination, shared.globalCombination) << what;
     EXPECT_EQ(alone.histogram, shared.histogram) << what;
-    EXPECT_EQ(alone.problemTriples.size(), shared.problemTriples.size()) << what;
+    ASSERT_EQ(alone.problemTriples.size(), shared.problemTriples.size()) << what;
+    for (std::size_t t = 0; t < alone.problemTriples.size(); ++t) {
+        const varnholt::ProblemTriple &a = alone.problemTriples[t], &b = shared.problemTriples[t];
+        EXPECT_TRUE(a.i == b.i && a.j == b.j && a.k == b.k && sameBits({a.crossSquared}, {b.crossSquared}))
+            << what << ", problem triple " << t;
+    }
+    EXPECT_EQ(alone.counts.problemTriples, shared.counts.problemTriples) << what;
     EXPECT_EQ(alone.counts.degenerate, shared.counts.degenerate) << what;
     EXPECT_EQ(alone.counts.skipped, shared.counts.skipped) << what;
 }

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-class Validator;
-}
+#include <CLI/CLI.hpp>  // CLI11, which parses the command line
 
 namespace cli {
 

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>  // CLI11, which parses the command line
+
 #include "varnholt/analysis.hpp"
 #include "varnholt/structure_file.hpp"
-
-namespace CLI {
-class App;
-}
 
 namespace cli {
 

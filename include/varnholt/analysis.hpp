@@ -125,7 +125,12 @@ struct Result {
     const std::int32_t* memoryCombination(int atom, int slot) const {
         return &memoryCombinations[(std::size_t(atom - 1) * memory + (slot - 1)) * width];
     }
-    const std::int32_t* combinationOf(int atom) const { return &globalCombination[std::size_t(atom - 1) * width]; }
+    // Atom 0 (no atom: thicknessAtom of a result without a thickness) has
+    // the combination of zeros.
+    const std::int32_t* combinationOf(int atom) const {
+        static constexpr std::int32_t NONE[4] = {0, 0, 0, 0};
+        return atom < 1 ? NONE : &globalCombination[std::size_t(atom - 1) * width];
+    }
     bool hasThickness() const { return histogram.has_value(); }
 };
 

@@ -21,6 +21,10 @@ namespace varnholt::engine {
 
 namespace {
 
+// The kinds of triple the circle kernels give, as lanes of 32-bit integers.
+constexpr std::int32_t REGULAR = std::int32_t(analysis::TripleKind::Regular),
+                       PROBLEM = std::int32_t(analysis::TripleKind::Problem);
+
 // Pieces per worker thread: a piece's cost strays from its estimate (the
 // quadruples it would visit unpruned) by a fifth or more, and finer pieces
 // leave the threads less idle at the end (at 16 per thread, two of the 30
@@ -167,20 +171,20 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // where every one is unchanged, else lane by lane in order.
                         int same = 0;
                         for (int t = 0; t < count; ++t)
-                            same += kind[t] == 0 && R[t] >= std::max(row, thresholds[t]);
+                            same += kind[t] == REGULAR && R[t] >= std::max(row, thresholds[t]);
                         if (same == count) {
                             piece.tally.counts[LASTBIN - 1] += count;
                             continue;
                         }
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
-                            if (kind[t] == 0 && R[t] >= unchanged.threshold(k)) {
+                            if (kind[t] == REGULAR && R[t] >= unchanged.threshold(k)) {
                                 ++piece.tally.counts[LASTBIN - 1];
                                 continue;
                             }
                             const std::int32_t comb[3] = {i, j, k};
-                            if (kind[t] == 2) piece.problems.add({i, j, k, cross[t]});
-                            const bool degenerate = kind[t] != 0;
+                            if (kind[t] == PROBLEM) piece.problems.add({i, j, k, cross[t]});
+                            const bool degenerate = kind[t] != REGULAR;
                             if (degenerate)
                                 ++piece.degenerate;
                             else
@@ -232,7 +236,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             std::vector<std::int32_t> rest(
                 pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);
             std::vector<RowRest> rowRest(n + 1);
-            std::int64_t groupSkipped = 0;
+            std::int64_t skippedByBlock = 0;
             BallsOfPair ofPair;
             const SkipRules rules{pruning.lastBinFrom, pruning.ceilingAbove.data(), pruning.chain, pruning.blocks(),
                                   &ofPair};
@@ -259,7 +263,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // bin and above the ceilings of its four atoms.
                         const std::int64_t skipped =
                             kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false, rules, rest.data(),
-                                                   rowRest.data(), groupSkipped);
+                                                   rowRest.data(), skippedByBlock);
                         piece.tally.counts[LASTBIN - 1] += skipped;
                         piece.pruned += skipped;
                         for (const int first = k; k < end; ++k) {
@@ -276,7 +280,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                     work.add(std::int64_t(n - j) * (n - j - 1) / 2);
                 }
             rows.finish();
-            piece.groupSkipped = groupSkipped;
+            piece.skippedByBlock = skippedByBlock;
             merge.deliver(c, std::move(piece));
         },
         meter);
@@ -298,7 +302,7 @@ bool finishSphereSweep(const std::vector<Atom>& atoms, SpherePiece& merged, Sphe
     rec.nonlocalMin = std::move(merged.nonlocal.value);
     rec.nonlocalCombination = std::move(merged.nonlocal.combo);
     out.skipped = merged.pruned;
-    out.groupSkipped = merged.groupSkipped;
+    out.skippedByBlock = merged.skippedByBlock;
     return true;
 }
 
@@ -318,7 +322,7 @@ void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float t
         SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, settings, meter);
         if (finishSphereSweep(atoms, merged, rec, pruning, settings, out, meter)) return;
         // The skipped quadruples might have mattered: all of them again, in full.
-        out.prunedSweepFailed = true;
+        out.prunedSweepRepeated = true;
         pruning = SpherePruning{};
         meter.expect(combinationsOf(n, Fit::Spheres));
     }

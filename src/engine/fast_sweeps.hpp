@@ -21,7 +21,7 @@ using analysis::SphereRecords;
 
 // Spheres may skip quadruples proven to change nothing but the count of the
 // last bin (`prune`); when the merged records cannot rule out that a skipped
-// one mattered, the quadruples are swept again in full and prunedSweepFailed
+// one mattered, the quadruples are swept again in full and prunedSweepRepeated
 // says so.
 // thickness = 0.0 (a first run): the histogram is counted against the bound
 // of the thickness from the consecutive combinations (Bounded), or not at

@@ -115,7 +115,7 @@ std::string encodePiece(const SpherePiece& piece) {
     writeRecords(w, piece);
     writeMinima(w, piece.nonlocal);
     w.value(piece.pruned);
-    w.value(piece.groupSkipped);
+    w.value(piece.skippedByBlock);
     w.array(piece.skippedSince);
     w.array(piece.lastDegenerate);
     w.array(piece.replayMemory);
@@ -143,7 +143,7 @@ SpherePiece decodeSpherePiece(std::string_view bytes, int n, int memory) {
     readRecords(r, piece, n, memory);
     readMinima(r, piece.nonlocal, n);
     r.value(piece.pruned);
-    r.value(piece.groupSkipped);
+    r.value(piece.skippedByBlock);
     r.array(piece.skippedSince, std::int64_t(n) + MAXLANES);
     r.array(piece.lastDegenerate, n);
     r.array(piece.replayMemory, n);

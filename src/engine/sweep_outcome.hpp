@@ -20,8 +20,8 @@ struct SweepOutcome {
     analysis::ProblemLog problems;  // in sweep order
     std::int64_t degenerate = 0;
     std::int64_t skipped = 0;        // combinations proven to change nothing but bin 200
-    std::int64_t groupSkipped = 0;   // of them, proven with a whole ball of last atoms at once
-    bool prunedSweepFailed = false;  // the skipped ones might have mattered: swept again in full
+    std::int64_t skippedByBlock = 0;   // of them, proven with a whole ball of last atoms at once
+    bool prunedSweepRepeated = false;  // the skipped ones might have mattered: swept again in full
     int repairedAtoms = 0;           // non-local minima computed again after a pruned sweep
     std::int64_t repairedCombinations = 0;
 };

@@ -84,7 +84,7 @@ struct CirclePiece : PieceRecords<3> {
 struct SpherePiece : PieceRecords<4> {
     RunningMinima<4> nonlocal;
     std::int64_t pruned = 0;        // quadruples skipped
-    std::int64_t groupSkipped = 0;  // of them, skipped with a whole ball of last atoms
+    std::int64_t skippedByBlock = 0;  // of them, skipped with a whole ball of last atoms
     // Per atom: the smallest lower bound of the skipped non-consecutive
     // quadruples through it since the last degenerate one (infinity: none;
     // a computed radius that reaches the skipping's limits counts as skipped),
@@ -115,7 +115,7 @@ struct SpherePiece : PieceRecords<4> {
         mergeSkippedLater(later);
         nonlocal.mergeLater(later.nonlocal);
         pruned += later.pruned;
-        groupSkipped += later.groupSkipped;
+        skippedByBlock += later.skippedByBlock;
         for (std::size_t a = 0; a < replayMemory.size(); ++a) replayMemory[a] |= later.replayMemory[a];
     }
 

@@ -15,7 +15,7 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C, const 
                     int count, const float* threshold, std::int32_t* skip, Certificate certificate);
 std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
                             bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
-                            std::int64_t& groupSkipped);
+                            std::int64_t& skippedByBlock);
 void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
                              float* reciprocalHigh);
 

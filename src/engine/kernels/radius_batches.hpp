@@ -15,7 +15,7 @@ namespace varnholt::engine {
 using analysis::Vector3;
 
 // Lane t: the triple (A, B, firstLast + t), for t < count; every output
-// array has the kernel set's lanes. kind[t]: 0 regular, 1 collinear, 2 problem.
+// array has the kernel set's lanes. kind[t]: its TripleKind (0 regular, 1 collinear, 2 problem).
 using CircleRadiiKernel = void (*)(const Vector3& A, const Vector3& B, const ChainColumns& chain, int firstLast,
                                    int count, float* R, std::int32_t* kind, float* crossSquared);
 

@@ -876,7 +876,7 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
 
 std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
                             bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
-                            std::int64_t& groupSkipped) {
+                            std::int64_t& skippedByBlock) {
     const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
     const Vector3 A = point(i), B = point(j);
     std::int64_t skipped = 0;
@@ -1079,7 +1079,7 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 // row + 1), only its last one ends before its last (at `last`).
                 const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-                groupSkipped += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
+                skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
                 open[m] = inGroup & ~whole & ~before;
                 anyOpen |= open[m];

@@ -189,13 +189,13 @@ struct RowRest {
 // atoms not skipped are in `rest`, which needs room for the sum of
 // last - k over the rows; every other one has a radius of at least
 // max(lastBinFrom, the ceilings of i, j, k and l). Returns how many were
-// skipped; groupSkipped counts those skipped by whole balls. The chain's
+// skipped; skippedByBlock counts those skipped by whole balls. The chain's
 // columns and rules.ceilingAbove must reach MAXLANES entries past the chain.
 // With lastOnly, each row holds the one quadruple (i, j, k, last), k < last,
 // decided by the tight certificate and det Z alone (no balls), and `rest`
 // needs room for one last atom per row.
 using SkipRowsKernel = std::int64_t (*)(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
                                         bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
-                                        std::int64_t& groupSkipped);
+                                        std::int64_t& skippedByBlock);
 
 }  // namespace varnholt::engine

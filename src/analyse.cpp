@@ -18,6 +18,12 @@ engine::SweepSettings sweepSettings(const Options& options) {
             options.problemTriplesKept};
 }
 
+void checkInput(const Chain& chain, Fit fit, const Options& options) {
+    checkLength(chain, fit);
+    if (options.checkCoordinates)
+        if (const std::optional<CoordinateFault> fault = unusableCoordinate(chain, fit)) throw CoordinateError(*fault);
+}
+
 void checkLength(const Chain& chain, Fit fit) {
     const int n = static_cast<int>(chain.atoms.size());
     if (n < fewestAtoms(fit))
@@ -115,6 +121,11 @@ std::optional<CoordinateFault> unusableCoordinate(const Chain& chain, Fit fit) {
     return std::nullopt;
 }
 
+CoordinateError::CoordinateError(const CoordinateFault& f)
+    : std::invalid_argument(std::string("the ") + "xyz"[f.axis] + " coordinate of atom " + std::to_string(f.atom + 1) +
+                            " " + f.why),
+      fault(f) {}
+
 std::int64_t combinationsOf(int atoms, Fit fit) {
     const int width = fit == Fit::Circles ? 3 : 4;
     if (atoms < width) return 0;
@@ -130,7 +141,7 @@ std::vector<std::string> kernelSets() {
 }
 
 Result analyse(const Chain& chain, Fit fit, const Options& options) {
-    checkLength(chain, fit);
+    checkInput(chain, fit, options);
     return fit == Fit::Circles ? analyseWith<CircleRecords>(chain, fit, options)
                                : analyseWith<SphereRecords>(chain, fit, options);
 }

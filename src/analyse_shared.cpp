@@ -131,7 +131,7 @@ std::optional<Result> analyseSharedWith(const Chain& chain, Fit fit, const Optio
 }  // namespace
 
 std::optional<Result> analyseShared(const Chain& chain, Fit fit, const Options& options, Collective& collective) {
-    checkLength(chain, fit);
+    checkInput(chain, fit, options);
     return fit == Fit::Circles ? analyseSharedWith<CircleRecords>(chain, fit, options, collective)
                                : analyseSharedWith<SphereRecords>(chain, fit, options, collective);
 }

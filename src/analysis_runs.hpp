@@ -135,6 +135,8 @@ Result resultOf(Sweeps<Records>& s, Fit fit, std::int64_t combinations) {
 
 // A chain long enough for the analysis, or std::invalid_argument.
 void checkLength(const Chain& chain, Fit fit);
+// The length, and the coordinates when the options ask for it.
+void checkInput(const Chain& chain, Fit fit, const Options& options);
 
 // The fast engine's settings from the options (std::invalid_argument for a kernel set there is not).
 engine::SweepSettings sweepSettings(const Options& options);

@@ -53,6 +53,7 @@ varnholt::Result analyse(const varnholt::Chain& chain, Fit fit, varnholt::Engine
     options.engine = engine;
     options.threads = threads;
     options.kernels = kernels;
+    options.checkCoordinates = false;  // the engines agree on any coordinates, the dialogue's too
     return varnholt::analyse(chain, fit, options);
 }
 

@@ -74,6 +74,7 @@ TEST(Library, SpheresBelowTheCoordinateLimitStayFinite) {
     };
     varnholt::Options plain;
     plain.engine = Engine::Plain;
+    plain.checkCoordinates = false;  // to see what the limit keeps out
     auto finite = [](const std::vector<float>& radii) {
         return std::all_of(radii.begin(), radii.end(), [](float r) { return std::isfinite(r); });
     };
@@ -83,6 +84,15 @@ TEST(Library, SpheresBelowTheCoordinateLimitStayFinite) {
     EXPECT_TRUE(finite(r.localRadius) && finite(r.globalRadius) && finite(r.memoryRadii) && r.hasThickness());
     const varnholt::Result over = varnholt::analyse(outside, Fit::Spheres, plain);
     EXPECT_FALSE(finite(over.memoryRadii) && finite(over.localRadius) && over.hasThickness());
+    // Unless told otherwise, the analyses refuse it, naming the coordinate.
+    try {
+        varnholt::analyse(outside, Fit::Spheres);
+        ADD_FAILURE() << "no CoordinateError";
+    } catch (const varnholt::CoordinateError& e) {
+        EXPECT_EQ(e.fault.atom, 0u);
+        EXPECT_EQ(std::string(e.what()).rfind("the x coordinate of atom 1 -100000 is too large for spheres", 0), 0u)
+            << e.what();
+    }
 
     struct Case {
         float value;

@@ -55,6 +55,7 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 void expectShared(const varnholt::Chain& chain, varnholt::Fit fit, int processes, const std::string& what) {
     varnholt::Options options;
     options.threads = 2;
+    options.checkCoordinates = false;  // any coordinates, as the dialogue takes them
     const varnholt::Result alone = varnholt::analyse(chain, fit, options);
     Job job(processes);
     std::vector<std::optional<varnholt::Result>> results(processes);

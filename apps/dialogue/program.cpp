@@ -24,6 +24,7 @@ int runProgram() {
     std::string current;  // the file in hand, for the message of an interrupt
     try {
         common::EngineSettings engine = common::engineSettingsFromEnvironment();
+        engine.options.checkCoordinates = false;  // its files' coordinates are taken as they are
         Choices choices = runDialogue();
         // Once the questions are answered, SIGINT and SIGTERM stop the run
         // cleanly: the analysis in hand stops, no report is half written.

@@ -46,6 +46,11 @@ struct Options {
     // Circles: the first problem triples (in sweep order) that the result
     // keeps; every one is counted. forEachProblemTriple gives them all.
     std::size_t problemTriplesKept = 10000;
+    // Refuse coordinates the analysis cannot take (unusableCoordinate) with
+    // CoordinateError. Off, they are taken as they are: radii that are not
+    // numbers, sorted into the last bin (the dialogue program's own rule for
+    // its own files).
+    bool checkCoordinates = true;
 };
 
 // Thrown by analyse when the progress callback asked it to stop.
@@ -198,6 +203,15 @@ struct CoordinateFault {
 // the dialogue program keeps its own rules for its own files.
 std::optional<CoordinateFault> unusableCoordinate(const Chain& chain, Fit fit);
 
+// Thrown by the analyses for such a coordinate (unless
+// Options::checkCoordinates is off): "the x coordinate of atom 7 12345.5 is
+// too large ...", the atom counted from 1.
+class CoordinateError : public std::invalid_argument {
+public:
+    CoordinateError(const CoordinateFault& fault);
+    CoordinateFault fault;
+};
+
 // The cores this process may run on (its CPU affinity: taskset, a batch
 // system's cpuset, mpirun's binding), at least 1.
 int usableCores();
@@ -211,10 +225,10 @@ double expectedMemory(int atoms, Fit fit, const Options& options = Options{});
 // Both runs of the analysis as it is defined: the first finds every atom's
 // radii and the thickness, the statistics run sorts all radii into the
 // histogram relative to it. Throws std::invalid_argument for a chain with
-// fewer than fewestAtoms(fit) atoms, Cancelled when the progress callback
-// asks to stop, std::bad_alloc when the chain does not fit in memory.
-// Coordinates are taken as they are: huge or non-finite ones give radii
-// that are not numbers, sorted into the last bin.
+// fewer than fewestAtoms(fit) atoms, CoordinateError for a coordinate it
+// cannot take (see Options::checkCoordinates), Cancelled when the progress
+// callback asks to stop, std::bad_alloc when the chain does not fit in
+// memory.
 Result analyse(const Chain& chain, Fit fit, const Options& options = Options{});
 
 // The analysis of many coordinate sets of one chain, the frames of a

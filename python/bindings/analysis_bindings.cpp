@@ -96,8 +96,7 @@ inf "no radius" in global_radius.)");
             const varnholt::Fit f = fitOf(fit);
             if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
             auto out = std::make_shared<PyResult>();
-            const varnholt::Chain chain = chainOf(coords, residues);
-            checkCoordinates(chain, f);
+            const varnholt::Chain chain = chainOf(coords, residues);  // analyse checks its coordinates
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
             varnholt::Options options;
             options.threads = threads;

@@ -1,107 +1,19 @@
-// The JSON layout of a result, through nlohmann::json.
+// The JSON file of a result: the library's document, written into the analysis's set of files.
 #include "cli/json_output.hpp"
 
-#include <nlohmann/json.hpp>
-#include <stdexcept>
-
-#include "varnholt/replace_file.hpp"
-#include "varnholt/version.hpp"
+#include "varnholt/result_json.hpp"
 
 namespace cli {
-
-namespace {
-
-using nlohmann::json;
-
-// A float as its exact value; NaN and infinities (no value) as null.
-json number(float v) { return std::isfinite(v) ? json(double(v)) : json(nullptr); }
-
-json orNull(const std::string& s) { return s == "NA" ? json(nullptr) : json(s); }
-
-// Atom positions as residue numbers; a position outside the chain (0: none) is null.
-json residuesOf(const varnholt::Chain& chain, const std::int32_t* positions, int width) {
-    json list = json::array();
-    for (int c = 0; c < width; ++c) {
-        const int p = positions[c];
-        list.push_back(p >= 1 && p <= int(chain.atoms.size()) ? json(chain.atoms[p - 1].residue) : json(nullptr));
-    }
-    return list;
-}
-
-}  // namespace
 
 void writeResultJson(const std::string& path, const ChainOrigin& origin, const varnholt::Chain& chain,
                      const varnholt::Result& r, const varnholt::StructureChain* declared,
                      varnholt::FileSet& set) {
-    const int n = static_cast<int>(chain.atoms.size());
-    json residues;
-    json number_ = json::array(), code = json::array(), local = json::array(), global = json::array(),
-         fRatio = json::array(), globalRatio = json::array(), combination = json::array(),
-         memoryRadii = json::array(), memoryCombinations = json::array();
-    for (int a = 1; a <= n; ++a) {
-        number_.push_back(chain.atoms[a - 1].residue);
-        code.push_back(std::string(1, chain.atoms[a - 1].code));
-        local.push_back(number(r.localRadius[a - 1]));
-        global.push_back(number(r.globalRadius[a - 1]));
-        fRatio.push_back(number(r.fRatio[a - 1]));
-        globalRatio.push_back(number(r.globalRatio[a - 1]));
-        combination.push_back(residuesOf(chain, r.combinationOf(a), r.width));
-        json radii = json::array(), combos = json::array();
-        for (int slot = 1; slot <= r.memory; ++slot) {
-            const bool empty = r.memoryRadius(a, slot) == 0.0f;
-            radii.push_back(number(r.memoryRadius(a, slot)));
-            combos.push_back(empty ? json(nullptr) : residuesOf(chain, r.memoryCombination(a, slot), r.width));
-        }
-        memoryRadii.push_back(std::move(radii));
-        memoryCombinations.push_back(std::move(combos));
-    }
-    residues["number"] = std::move(number_);
-    residues["code"] = std::move(code);
-    residues["local_radius"] = std::move(local);
-    residues["global_radius"] = std::move(global);
-    residues["f_ratio"] = std::move(fRatio);
-    residues["global_ratio"] = std::move(globalRatio);
-    residues["global_combination"] = std::move(combination);
-    residues["memory_radii"] = std::move(memoryRadii);
-    residues["memory_combinations"] = std::move(memoryCombinations);
-
-    json edges = json::array(), counts = json::array();
-    for (int k = 1; k <= varnholt::HISTOGRAMBINS; ++k) {
-        edges.push_back(varnholt::binUpperEdge(k));
-        counts.push_back((*r.histogram)[k - 1]);
-    }
-    json doc;
-    doc["varnholt"] = varnholt::VERSION;
-    doc["input"] = origin.input;
-    doc["entry"] = origin.entry;
-    doc["model"] = origin.model == "NA" ? json(nullptr) : json(std::stoi(origin.model));
-    doc["chain"] = orNull(origin.chain);
-    doc["analysis"] = varnholt::name(r.fit);
-    doc["atom_type"] = chain.atomType;
-    doc["resolution"] = number(chain.resolution);
-    doc["atoms"] = n;
-    doc["memory"] = r.memory;
-    doc["thickness"] = number(r.thickness);
-    doc["thickness_atom"] = r.thicknessAtom;
-    doc["thickness_combination"] = residuesOf(chain, r.combinationOf(r.thicknessAtom), r.width);
-    doc["residues"] = std::move(residues);
-    doc["histogram"] = {{"bin_upper_edges", std::move(edges)}, {"counts", std::move(counts)}};
-    doc["counts"] = {{"combinations", r.counts.combinations},
-                     {"degenerate", r.counts.degenerate},
-                     {"skipped", r.counts.skipped}};
-
-    if (declared) {
-        // As residue numbers, first and last of each, in the file's order.
-        const auto ranges = [](const std::vector<varnholt::ResidueRange>& list) {
-            json out = json::array();
-            for (const varnholt::ResidueRange& r : list) out.push_back({r.first, r.last});
-            return out;
-        };
-        doc["helices"] = ranges(declared->helices);
-        doc["strands"] = ranges(declared->strands);
-    }
-
-    set.write(path, doc.dump() + "\n");
+    varnholt::ResultOrigin from;
+    from.input = origin.input, from.entry = origin.entry;
+    if (origin.model != "NA") from.model = std::stoi(origin.model);
+    if (origin.chain != "NA") from.chain = origin.chain;
+    if (declared) from.declared = true, from.helices = declared->helices, from.strands = declared->strands;
+    set.write(path, varnholt::resultJson(from, chain, r));
 }
 
 }  // namespace cli

@@ -13,6 +13,11 @@ struct Atom {
     char code = ' ';                 // one-letter code of the residue
 };
 
+// A stretch of residues a structure file declares (a helix, a strand).
+struct ResidueRange {
+    std::int32_t first, last;  // author residue numbers, inclusive
+};
+
 struct Chain {
     // Position p (1-based, as everywhere in results and reports) is atoms[p - 1].
     std::vector<Atom> atoms;

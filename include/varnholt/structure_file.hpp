@@ -20,10 +20,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ResidueRange {
-    std::int32_t first, last;  // author residue numbers, inclusive
-};
-
 // One protein chain of a structure: its C-alpha atoms as a coordinates file
 // holds them (each coordinate through the file's 10-column field, so that a
 // converted file gives the very same chain), with what a converted file and

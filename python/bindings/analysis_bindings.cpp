@@ -9,7 +9,11 @@
 
 #include "analysis_support.hpp"
 #include "bindings.hpp"
+#include "chain_support.hpp"
 #include "varnholt/analysis.hpp"
+#include "varnholt/file_error.hpp"
+#include "varnholt/replace_file.hpp"
+#include "varnholt/result_json.hpp"
 
 namespace bindings {
 
@@ -83,6 +87,45 @@ inf "no radius" in global_radius.)");
         .def_property_readonly("combinations", [](const PyResult& r) { return r.result.counts.combinations; })
         .def_property_readonly("degenerate", [](const PyResult& r) { return r.result.counts.degenerate; })
         .def_property_readonly("skipped", [](const PyResult& r) { return r.result.counts.skipped; })
+        .def(
+            "to_json",
+            [](const PyResult& r, const std::string& path, const py::object& chain) {
+                if (!r.result.histogram)
+                    throw py::value_error("the result has no thickness: `varnholt run --json` writes no JSON for it");
+                varnholt::ResultOrigin origin;
+                varnholt::Chain named;
+                if (!chain.is_none()) {
+                    const PyChain& c = chain.cast<const PyChain&>();
+                    if (c.chain.atoms.size() != r.residues.size())
+                        throw py::value_error("the chain has " + std::to_string(c.chain.atoms.size()) +
+                                              " atoms, the result " + std::to_string(r.residues.size()));
+                    named = c.chain;
+                    origin.input = c.path, origin.entry = c.entry, origin.model = c.model, origin.chain = c.id;
+                    origin.declared = c.structure;
+                    for (const auto& [first, last] : c.helices) origin.helices.push_back({first, last});
+                    for (const auto& [first, last] : c.strands) origin.strands.push_back({first, last});
+                } else {
+                    named.atoms.resize(r.residues.size());
+                    for (std::size_t a = 0; a < r.residues.size(); ++a)
+                        named.atoms[a].residue = r.residues[a], named.atoms[a].code = 'X';
+                }
+                const std::string text = varnholt::resultJson(origin, named, r.result);
+                try {
+                    varnholt::FileSet set;
+                    set.write(path, text);
+                    set.commit();
+                } catch (const varnholt::FileError& e) {
+                    PyErr_SetString(PyExc_OSError, e.what());
+                    throw py::error_already_set();
+                }
+            },
+            py::arg("path"), py::arg("chain") = py::none(),
+            R"(Writes the result as the JSON file of `varnholt run --json`, byte for byte the same
+for the same chain when `chain` is what varnholt.read gave for it (its input path, entry,
+model, chain id, residue numbers, codes, resolution and declared secondary structure);
+without it, the residue numbers are the result's, the codes X and the origin null.
+The file takes its name only when whole. Raises ValueError for a result without a
+thickness, OSError when the file cannot be written.)")
         .def("__repr__", [](const PyResult& r) {
             return "<varnholt.Result " + std::string(varnholt::name(r.result.fit)) +
                    ", " + std::to_string(r.result.localRadius.size()) + " atoms, thickness " +

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "bindings.hpp"
+#include "chain_support.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
 #include "varnholt/file_error.hpp"
@@ -16,15 +17,6 @@ namespace py = pybind11;
 namespace bindings {
 
 namespace {
-
-struct PyChain {
-    varnholt::Chain chain;
-    std::string path, entry;
-    std::optional<std::string> id;
-    std::optional<int> model;
-    std::string insertionCodes;
-    std::vector<std::pair<int, int>> helices, strands;
-};
 
 std::vector<std::pair<int, int>> rangesOf(const std::vector<varnholt::ResidueRange>& ranges) {
     std::vector<std::pair<int, int>> out;
@@ -84,6 +76,7 @@ PyChain readChain(const std::string& path, const std::optional<std::string>& id,
         out.chain = c.chain;
         out.entry = file.entry();
         out.id = chainId;
+        out.structure = true;
         out.model = model;
         out.insertionCodes.assign(c.insertionCodes.begin(), c.insertionCodes.end());
         out.helices = rangesOf(c.helices);

@@ -12,5 +12,6 @@ varnholt.mdanalysis follows a trajectory.
 """
 
 from ._varnholt import Chain, Frames, Result, __version__, analyse, analyse_frames, read
+from .loaders import load_json
 
-__all__ = ["Chain", "Frames", "Result", "analyse", "analyse_frames", "read", "__version__"]
+__all__ = ["Chain", "Frames", "Result", "analyse", "analyse_frames", "load_json", "read", "__version__"]

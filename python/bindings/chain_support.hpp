@@ -1,0 +1,22 @@
+// The chain that varnholt.read gives: what the analysis and chain bindings share.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "varnholt/chain.hpp"
+
+namespace bindings {
+
+struct PyChain {
+    varnholt::Chain chain;
+    std::string path, entry;
+    std::optional<std::string> id;
+    std::optional<int> model;
+    std::string insertionCodes;
+    std::vector<std::pair<int, int>> helices, strands;
+    bool structure = false;  // from a structure file (which declares its helices and strands)
+};
+
+}  // namespace bindings

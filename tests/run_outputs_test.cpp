@@ -12,6 +12,8 @@
 #include "program_run.hpp"
 #include "varnholt/analysis.hpp"
 #include "varnholt/coordinates_file.hpp"
+#include "varnholt/file_error.hpp"
+#include "varnholt/report_reader.hpp"
 #include "varnholt/reports.hpp"
 #include "varnholt/text_fields.hpp"
 
@@ -130,4 +132,37 @@ TEST(RunOutputs, CountsPast32BitsStayWholeInJsonAndWrapInTheStatisticsFile) {
     const std::vector<std::string> statistics = split(dir.read("walk.sdt"), '\n');
     EXPECT_EQ(statistics[198], "      2.99**********\r");  // -2147483641 needs 11 columns
     EXPECT_EQ(statistics[199], "      3.00         5\r");
+}
+
+// The library reads back what it wrote: every field of the machine report
+// and every count of the statistics file, printed again, is the field it
+// was read from.
+TEST(RunOutputs, ReportsReadBackAsTheyWereWritten) {
+    const WorkDir dir;
+    dir.write("walk.dat", walkChainFile(30));
+    const varnholt::Chain chain = *varnholt::readCoordinatesFile((dir.path() / "walk.dat").string());
+    for (varnholt::Fit fit : {varnholt::Fit::Circles, varnholt::Fit::Spheres}) {
+        const varnholt::Result r = varnholt::analyse(chain, fit);
+        const varnholt::ReportPaths paths{(dir.path() / "walk.txt").string(), (dir.path() / "walk.m").string(),
+                                          (dir.path() / "walk.dt").string()};
+        varnholt::writeReports(paths, chain, r);
+        const varnholt::MachineReport back = varnholt::readMachineReport(paths.machine);
+        EXPECT_EQ(back.fit, fit);
+        EXPECT_EQ(back.memory, r.memory);
+        EXPECT_EQ(back.thicknessCombination,
+                  std::vector<std::int32_t>(r.combinationOf(r.thicknessAtom), r.combinationOf(r.thicknessAtom) + r.width));
+        ASSERT_EQ(back.residues.size(), chain.atoms.size());
+        const std::vector<std::string> rows = machineRows(dir.read("walk.m"));
+        for (std::size_t a = 0; a < rows.size(); ++a) {
+            varnholt::Record row;
+            row.i(long(a + 1), 5).f(back.localRatio[a], 10, 3).f(back.fRatio[a], 10, 3).i(back.spread[a], 5);
+            for (int k = 0; k < back.memory; ++k) row.f(back.memoryRatios[a * back.memory + k], 7, 3);
+            row.i(back.residues[a], 8);
+            EXPECT_EQ(row.str(), rows[a]) << varnholt::name(fit) << " atom " << a + 1;
+        }
+        EXPECT_EQ(varnholt::readStatisticsFile(paths.statistics), *r.histogram);
+    }
+    dir.write("other.txt", "Circling, but not a report\n");
+    EXPECT_THROW(varnholt::readMachineReport((dir.path() / "other.txt").string()), varnholt::FileError);
+    EXPECT_THROW(varnholt::readStatisticsFile((dir.path() / "other.txt").string()), varnholt::FileError);
 }

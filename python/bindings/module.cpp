@@ -8,5 +8,6 @@ PYBIND11_MODULE(_varnholt, m) {
     bindings::addAnalysis(m);
     bindings::addFrames(m);
     bindings::addChains(m);
+    bindings::addReports(m);
     bindings::addCommand(m);
 }

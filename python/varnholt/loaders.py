@@ -7,7 +7,7 @@ from pathlib import Path
 
 import numpy as np
 
-from ._varnholt import Result
+from ._varnholt import Result, read_machine_report
 
 BIN_EDGES = np.asarray(Result.bin_edges)
 
@@ -97,46 +97,29 @@ def load_json(path):
     )
 
 
-def _field(text):
-    """A fixed-width number; a field of asterisks (too wide to print) is NaN."""
-    try:
-        return float(text)
-    except ValueError:
-        return np.nan
-
-
-def _report_lines(path):
-    return Path(path).read_bytes().decode("latin-1").splitlines()
-
-
 def load_machine_report(report, statistics=None):
     """A result from a machine report (.cir or .sph) and its statistics file
-    (.cdt or .sdt; by default the one beside it). The report holds radii in
-    units of the thickness: the local radius, and per atom its memory list,
-    whose first entry, the smallest radius through the atom, stands in for
-    the global radius."""
+    (.cdt or .sdt; by default the one beside it), read by the library. The
+    report holds radii in units of the thickness: the local radius, and per
+    atom its memory list, whose first entry, the smallest radius through the
+    atom, stands in for the global radius."""
     report = Path(report)
     if statistics is None:
         statistics = report.with_suffix({".cir": ".cdt", ".sph": ".sdt"}.get(report.suffix, ".cdt"))
-    lines = _report_lines(report)
-    if not lines or lines[0].strip() not in ("Circles", "Spheres"):
-        raise ValueError(f"{report}: not a machine report of varnholt")
-    memory = int(lines[6])
-    rows = [l for l in lines[8:] if l.strip()]
-    local = np.array([_field(r[5:15]) for r in rows], dtype=np.float32)
-    smallest = np.array([_field(r[30:37]) for r in rows], dtype=np.float32)
-    residues = np.array([int(r[30 + 7 * memory: 38 + 7 * memory]) for r in rows], dtype=np.int32)
-    counts = np.array([int(l[10:20]) for l in _report_lines(statistics)[:200]], dtype=np.int64)
+    read = read_machine_report(str(report), str(statistics))
+    smallest = read["memory_ratios"][:, 0] if read["memory"] else np.zeros(len(read["residues"]), np.float32)
     return StoredResult(
-        fit="circles" if lines[0].strip() == "Circles" else "spheres",
-        residues=residues,
-        local_radius=local,
+        fit=read["fit"],
+        residues=read["residues"],
+        local_radius=read["local_ratio"],
         global_radius=np.where(smallest == 0, np.inf, smallest).astype(np.float32),
         thickness=1.0,
-        histogram=counts,
+        histogram=read["histogram"],
         unit="thickness",
         global_label="smallest radius",
         title=report.name,
+        f_ratio=read["f_ratio"],
+        memory_radii=read["memory_ratios"],
     )
 
 

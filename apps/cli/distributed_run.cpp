@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "cli/chain_runner.hpp"
@@ -41,6 +42,8 @@ private:
     std::string bytes_;
 };
 
+// Reads what a Writer wrote; a message cut short (another process's fault)
+// throws instead of reading past its end.
 class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
@@ -48,18 +51,21 @@ public:
     template <class T>
     T number() {
         T v{};
-        std::memcpy(&v, bytes_.data() + at_, sizeof v);
-        at_ += sizeof v;
+        std::memcpy(&v, take(sizeof v), sizeof v);
         return v;
     }
     std::string text() {
         const auto size = number<std::uint64_t>();
-        std::string s = bytes_.substr(at_, size);
-        at_ += size;
-        return s;
+        return std::string(take(size), size);
     }
 
 private:
+    const char* take(std::uint64_t size) {
+        if (size > bytes_.size() - at_) throw std::runtime_error("a message of another process is cut short");
+        const char* from = bytes_.data() + at_;
+        at_ += size;
+        return from;
+    }
     const std::string& bytes_;
     std::size_t at_ = 0;
 };
@@ -126,13 +132,21 @@ public:
     }
 };
 
+// What a kept line is, and where process 0 gives it out.
+enum class OutputKind : char {
+    Result = 'o',   // a result line: standard output (standard error with --summary -)
+    Notice = 'n',   // standard error
+    Failure = 'f',  // standard error, and the run's status 1
+    Row = 'r',      // a row of the summary table
+};
+
 // A line or row with its place in the run: input, chain, scan (0) or
 // analysis (1), and the order in which it came.
 struct Kept {
     std::int64_t input;
     std::int32_t chain, phase;
     std::int64_t sequence;
-    char kind;  // 'o' standard output, 'n' a notice, 'f' a failure, 'r' a summary row
+    OutputKind kind;
     std::string text;
 };
 
@@ -141,10 +155,10 @@ public:
     void at(std::int64_t input, std::int32_t chain, std::int32_t phase) {
         input_ = input, chain_ = chain, phase_ = phase;
     }
-    void result(const std::string& line) override { keep('o', line); }
-    void message(const std::string& line) override { keep('n', line); }
-    void failure(const std::string& line) override { keep('f', line); }
-    void row(const std::string& row) override { keep('r', row); }
+    void result(const std::string& line) override { keep(OutputKind::Result, line); }
+    void message(const std::string& line) override { keep(OutputKind::Notice, line); }
+    void failure(const std::string& line) override { keep(OutputKind::Failure, line); }
+    void row(const std::string& row) override { keep(OutputKind::Row, row); }
     // The scan names the chain it is at; an analysis runs one chain whose place is set with at().
     void chain(int index) override {
         if (phase_ == 0) chain_ = index;
@@ -157,7 +171,9 @@ public:
     }
 
 private:
-    void keep(char kind, const std::string& text) { kept_.push_back({input_, chain_, phase_, sequence_++, kind, text}); }
+    void keep(OutputKind kind, const std::string& text) {
+        kept_.push_back({input_, chain_, phase_, sequence_++, kind, text});
+    }
     std::vector<Kept> kept_;
     std::int64_t input_ = 0, sequence_ = 0;
     std::int32_t chain_ = 0, phase_ = 0;
@@ -245,6 +261,160 @@ double costOf(const RunOptions& o, int atoms) {
     std::_Exit(common::interruptedStatus(signal));
 }
 
+// mpirun binds each process to one core when there are few of them: the
+// threads asked for would then share it.
+void noticeBinding(const RunOptions& o, int rank) {
+    if (rank != 0 || o.threads <= varnholt::usableCores()) return;
+    const int cores = varnholt::usableCores();
+    std::fprintf(stderr,
+                 "varnholt: notice: process 0 may run on %d core%s but has %d threads: start mpirun with "
+                 "--bind-to none or --map-by slot:PE=%d\n",
+                 cores, cores == 1 ? "" : "s", o.threads, o.threads);
+}
+
+// The first process writes the summary table: when it cannot, no process starts.
+bool summaryWritable(const RunOptions& o, MpiCollective& world) {
+    const int error = world.rank() == 0 ? SummaryTable::probe(o.summary) : 0;
+    if (world.broadcast(std::string(1, char(error != 0)))[0] == 0) return true;
+    if (world.rank() == 0) std::fprintf(stderr, "%s\n", SummaryTable::cannotWrite(o.summary, error).c_str());
+    return false;
+}
+
+// Scan: each process reads every size-th input and notes its chains.
+std::string scanChains(const RunOptions& o, const std::vector<std::string>& inputs, int rank, int size,
+                       ChainRunner& runner, KeptOutput& output) {
+    Writer found;
+    for (std::size_t i = rank; i < inputs.size(); i += size) {
+        output.at(std::int64_t(i), 0, 0);
+        std::int32_t c = 0;
+        for (const ChainTask& t : runner.scan(inputs[i]))
+            found.number(std::int64_t(i)).number(c++).text(t.path).text(t.chain).number(costOf(o, t.atoms))
+                .text(t.label).text(t.reports);
+    }
+    return found.bytes();
+}
+
+// Deal (process 0): every process's own chains, then (owner -1) those all
+// share, then (owner -2, with why) those none analyses.
+std::string dealChains(const std::vector<std::string>& found, int size) {
+    std::vector<Task> tasks;
+    for (const std::string& part : found)
+        for (Reader r(part); !r.done();) {
+            Task t;
+            t.input = r.number<std::int64_t>();
+            t.chain = r.number<std::int32_t>();
+            t.path = r.text(), t.id = r.text();
+            t.cost = r.number<double>();
+            t.label = r.text(), t.reports = r.text();
+            tasks.push_back(t);
+        }
+    std::sort(tasks.begin(), tasks.end(),
+              [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
+    const std::vector<std::pair<Task, std::string>> refused = collidingReports(tasks);
+    const std::vector<Task> shared = sharedByAll(tasks, size);
+    const std::vector<std::vector<Task>> shares = shareByCost(std::move(tasks), size);
+    Writer w;
+    for (int r = 0; r < size; ++r)
+        for (const Task& t : shares[r]) w.number(std::int32_t(r)).number(t.input).number(t.chain).text(t.path).text(t.id);
+    for (const Task& t : shared) w.number(std::int32_t(-1)).number(t.input).number(t.chain).text(t.path).text(t.id);
+    for (const auto& [t, why] : refused)
+        w.number(std::int32_t(-2)).number(t.input).number(t.chain).text(t.label).text(why);
+    return w.bytes();
+}
+
+// Analyse: each process its own chains and those all share, in the order dealt.
+void analyseDealt(const std::string& dealt, MpiCollective& world, ChainRunner& runner, KeptOutput& output) {
+    for (Reader r(dealt); !r.done();) {
+        const auto owner = r.number<std::int32_t>();
+        const auto input = r.number<std::int64_t>();
+        const auto chain = r.number<std::int32_t>();
+        const std::string path = r.text(), id = r.text();
+        if (owner == -2) {  // path: the chain's label; id: why it is not analysed
+            if (world.rank() == 0) output.at(input, chain, 1), runner.fail(path, id);
+            continue;
+        }
+        if (owner != world.rank() && owner != -1) continue;
+        output.at(input, chain, 1);
+        runner.shareWith(owner == -1 ? &world : nullptr);
+        runner.input(path, id);
+    }
+    runner.shareWith(nullptr);
+}
+
+// Give out (process 0): what all processes kept, in the order of one
+// process's run. Returns the run's status, the same on every process.
+int giveOut(const RunOptions& o, MpiCollective& world, const KeptOutput& output) {
+    const std::vector<std::string> parts = world.gather(output.bytes());
+    int status = 0;
+    if (world.rank() == 0) {
+        std::vector<Kept> all;
+        for (const std::string& part : parts)
+            for (Reader r(part); !r.done();) {
+                Kept k;
+                k.input = r.number<std::int64_t>();
+                k.chain = r.number<std::int32_t>();
+                k.phase = r.number<std::int32_t>();
+                k.sequence = r.number<std::int64_t>();
+                k.kind = r.number<OutputKind>();
+                k.text = r.text();
+                all.push_back(std::move(k));
+            }
+        std::stable_sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) {
+            return std::tie(a.input, a.chain, a.phase, a.sequence) < std::tie(b.input, b.chain, b.phase, b.sequence);
+        });
+        SummaryTable summary(o.summary);
+        for (const Kept& k : all) switch (k.kind) {
+                case OutputKind::Row: summary.add(k.text); break;
+                case OutputKind::Result: std::fprintf(resultLines(o), "%s\n", k.text.c_str()); break;
+                case OutputKind::Failure: status = EXITFAILED; [[fallthrough]];
+                case OutputKind::Notice: std::fprintf(stderr, "%s\n", k.text.c_str()); break;
+            }
+        std::fflush(stdout);
+        if (!summary.finish()) {
+            std::fprintf(stderr, "varnholt: %s: the summary table could not be written\n", o.summary.c_str());
+            status = EXITFAILED;
+        }
+    }
+    return world.broadcast(std::string(1, char(status)))[0];
+}
+
+// The phases of a run across processes: start, scan, deal, analyse, give out.
+int runAcross(const RunOptions& o, MpiCollective& world) {
+    const int rank = world.rank(), size = world.size();
+    noticeBinding(o, rank);
+    if (!summaryWritable(o, world)) return EXITFAILED;
+    ProgressLine progress(false);  // a job's standard error is no terminal
+    KeptOutput output;
+    ChainRunner runner(o, output, progress, o.split ? &world : nullptr);
+    const std::vector<std::string> inputs = inputsOf(o);
+    if (!o.listFile.empty() && rank == 0 && !std::ifstream(o.listFile)) {
+        output.at(-1, 0, 0);
+        runner.fail(o.listFile, "cannot read the list");
+    } else if (inputs.empty()) {  // every process sees the same list: all stop, as if none were given
+        if (rank == 0) std::fprintf(stderr, "varnholt: run: no input (the list %s names none)\n", o.listFile.c_str());
+        return EXITUSAGE;
+    }
+    try {
+        if (o.split) {
+            // Every process runs every input; each analysis is shared among all.
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                output.at(std::int64_t(i), 0, 1);
+                runner.input(inputs[i]);
+            }
+        } else {
+            const std::vector<std::string> found = world.gather(scanChains(o, inputs, rank, size, runner, output));
+            analyseDealt(world.broadcast(rank == 0 ? dealChains(found, size) : std::string()), world, runner, output);
+        }
+    } catch (const Interrupted&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnholt: process %d of %d failed: %s; the whole run ends\n", rank, size, e.what());
+        std::fflush(stderr);
+        MPI_Abort(MPI_COMM_WORLD, EXITFAILED);
+    }
+    return giveOut(o, world, output);
+}
+
 }  // namespace
 
 bool underMpirun() {
@@ -257,154 +427,11 @@ int runInputsAcrossRanks(const RunOptions& o) {
     MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
     common::watchInterrupts();
     MpiCollective world;
-    const int rank = world.rank(), size = world.size();
-    ProgressLine progress(false);  // a job's standard error is no terminal
-    KeptOutput output;
-    // mpirun binds each process to one core when there are few of them: the
-    // threads asked for would then share it.
-    if (rank == 0 && o.threads > varnholt::usableCores()) {
-        const int cores = varnholt::usableCores();
-        std::fprintf(stderr,
-                     "varnholt: notice: process 0 may run on %d core%s but has %d threads: start mpirun with "
-                     "--bind-to none or --map-by slot:PE=%d\n",
-                     cores, cores == 1 ? "" : "s", o.threads, o.threads);
-    }
-    // The first process writes the summary table: when it cannot, no process starts.
-    const int summaryError = rank == 0 ? SummaryTable::probe(o.summary) : 0;
-    bool noSummary = false;
-    try {
-        noSummary = world.broadcast(std::string(1, char(summaryError != 0)))[0];
-    } catch (const Interrupted& e) {
-        abortInterrupted(e, rank, size);
-    }
-    if (noSummary) {
-        if (rank == 0) std::fprintf(stderr, "%s\n", SummaryTable::cannotWrite(o.summary, summaryError).c_str());
-        MPI_Finalize();
-        return EXITFAILED;
-    }
-    ChainRunner runner(o, output, progress, o.split ? &world : nullptr);
-    const std::vector<std::string> inputs = inputsOf(o);
-    if (!o.listFile.empty() && rank == 0 && !std::ifstream(o.listFile)) {
-        output.at(-1, 0, 0);
-        runner.fail(o.listFile, "cannot read the list");
-    } else if (inputs.empty()) {  // every process sees the same list: all stop, as if none were given
-        if (rank == 0) std::fprintf(stderr, "varnholt: run: no input (the list %s names none)\n", o.listFile.c_str());
-        MPI_Finalize();
-        return EXITUSAGE;
-    }
-    try {
-        if (o.split) {
-            // Every process runs every input; each analysis is shared among all.
-            for (std::size_t i = 0; i < inputs.size(); ++i) {
-                output.at(std::int64_t(i), 0, 1);
-                runner.input(inputs[i]);
-            }
-        } else {
-            // The inputs found round the processes, their chains dealt out by cost.
-            Writer found;
-            for (std::size_t i = rank; i < inputs.size(); i += size) {
-                output.at(std::int64_t(i), 0, 0);
-                std::int32_t c = 0;
-                for (const ChainTask& t : runner.scan(inputs[i]))
-                    found.number(std::int64_t(i)).number(c++).text(t.path).text(t.chain).number(costOf(o, t.atoms))
-                        .text(t.label).text(t.reports);
-            }
-            std::string dealt;
-            const std::vector<std::string> all = world.gather(found.bytes());
-            if (rank == 0) {
-                std::vector<Task> tasks;
-                for (const std::string& part : all)
-                    for (Reader r(part); !r.done();) {
-                        Task t;
-                        t.input = r.number<std::int64_t>();
-                        t.chain = r.number<std::int32_t>();
-                        t.path = r.text(), t.id = r.text();
-                        t.cost = r.number<double>();
-                        t.label = r.text(), t.reports = r.text();
-                        tasks.push_back(t);
-                    }
-                std::sort(tasks.begin(), tasks.end(),
-                          [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
-                // Each process's own chains first, then (owner -1) those all
-                // share, then (owner -2, with why) those none analyses.
-                const std::vector<std::pair<Task, std::string>> refused = collidingReports(tasks);
-                const std::vector<Task> shared = sharedByAll(tasks, size);
-                const std::vector<std::vector<Task>> shares = shareByCost(std::move(tasks), size);
-                Writer w;
-                for (int r = 0; r < size; ++r)
-                    for (const Task& t : shares[r]) w.number(std::int32_t(r)).number(t.input).number(t.chain).text(t.path).text(t.id);
-                for (const Task& t : shared)
-                    w.number(std::int32_t(-1)).number(t.input).number(t.chain).text(t.path).text(t.id);
-                for (const auto& [t, why] : refused)
-                    w.number(std::int32_t(-2)).number(t.input).number(t.chain).text(t.label).text(why);
-                dealt = w.bytes();
-            }
-            dealt = world.broadcast(dealt);
-            for (Reader r(dealt); !r.done();) {
-                const auto owner = r.number<std::int32_t>();
-                const auto input = r.number<std::int64_t>();
-                const auto chain = r.number<std::int32_t>();
-                const std::string path = r.text(), id = r.text();
-                if (owner == -2) {  // path: the chain's label; id: why it is not analysed
-                    if (rank == 0) output.at(input, chain, 1), runner.fail(path, id);
-                    continue;
-                }
-                if (owner != rank && owner != -1) continue;
-                output.at(input, chain, 1);
-                runner.shareWith(owner == -1 ? &world : nullptr);
-                runner.input(path, id);
-            }
-            runner.shareWith(nullptr);
-        }
-    } catch (const Interrupted& e) {
-        abortInterrupted(e, rank, size);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "varnholt: process %d of %d failed: %s; the whole run ends\n", rank, size, e.what());
-        std::fflush(stderr);
-        MPI_Abort(MPI_COMM_WORLD, EXITFAILED);
-    }
-
-    // Process 0 gives out what all kept, in the order of one process's run.
-    std::vector<std::string> parts;
-    try {
-        parts = world.gather(output.bytes());
-    } catch (const Interrupted& e) {
-        abortInterrupted(e, rank, size);
-    }
     int status = 0;
-    if (rank == 0) {
-        std::vector<Kept> all;
-        for (const std::string& part : parts)
-            for (Reader r(part); !r.done();) {
-                Kept k;
-                k.input = r.number<std::int64_t>();
-                k.chain = r.number<std::int32_t>();
-                k.phase = r.number<std::int32_t>();
-                k.sequence = r.number<std::int64_t>();
-                k.kind = r.number<char>();
-                k.text = r.text();
-                all.push_back(std::move(k));
-            }
-        std::stable_sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) {
-            return std::tie(a.input, a.chain, a.phase, a.sequence) < std::tie(b.input, b.chain, b.phase, b.sequence);
-        });
-        SummaryTable summary(o.summary);
-        for (const Kept& k : all) {
-            if (k.kind == 'r') summary.add(k.text);
-            if (k.kind == 'o') std::fprintf(resultLines(o), "%s\n", k.text.c_str());
-            if (k.kind == 'n' || k.kind == 'f') std::fprintf(stderr, "%s\n", k.text.c_str());
-            if (k.kind == 'f') status = EXITFAILED;
-        }
-        std::fflush(stdout);
-        if (!summary.finish()) {
-            std::fprintf(stderr, "varnholt: %s: the summary table could not be written\n", o.summary.c_str());
-            status = EXITFAILED;
-        }
-    }
     try {
-        status = world.broadcast(std::string(1, char(status)))[0];
-    } catch (const Interrupted& e) {
-        abortInterrupted(e, rank, size);
+        status = runAcross(o, world);
+    } catch (const Interrupted& e) {  // in any phase, while computing or waiting for the others
+        abortInterrupted(e, world.rank(), world.size());
     }
     MPI_Finalize();
     return status;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,5 +87,22 @@ private:
 // The file's base name without compression and format extensions: "1k6p"
 // for "data/1k6p.cif.gz".
 std::string structureBaseName(std::string_view path);
+
+// A chain read from a path as `varnholt run` reads it.
+struct ChainRead {
+    StructureChain chain;      // of a coordinates file: id "", no serials, blank insertion codes
+    std::string entry;         // the structure's entry id, or the coordinates file's base name
+    std::optional<int> model;  // a structure file's model
+    bool structure = false;    // from a structure file
+};
+
+// The file's kind by its content: a coordinates file (whose coordinates
+// must be usable, else StructureError naming the line), or a structure file
+// with the author chain `id` of model `model` (none: its only protein
+// chain; StructureError naming them when it has several). While a structure
+// file is parsed, `keepGoing` is asked as StructureFile asks it. Throws
+// FileError, StructureError, Cancelled.
+ChainRead readChain(const std::string& path, const std::optional<std::string>& id, int model = 1,
+                    const std::function<bool()>& keepGoing = {});
 
 }  // namespace varnholt

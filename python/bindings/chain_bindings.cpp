@@ -24,68 +24,40 @@ std::vector<std::pair<int, int>> rangesOf(const std::vector<varnholt::ResidueRan
     return out;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
-    return s;
-}
-
 PyChain readChain(const std::string& path, const std::optional<std::string>& id, int model) {
     if (!std::filesystem::exists(path)) {
         PyErr_SetString(PyExc_FileNotFoundError, ("no such file: " + path).c_str());
         throw py::error_already_set();
     }
-    PyChain out;
-    out.path = path;
+    std::optional<varnholt::ChainRead> read;
     try {
-        if (varnholt::isCoordinatesFile(path)) {
-            out.chain = *varnholt::readCoordinatesFile(path);
-            // Refused here, with its line, as the command line refuses it.
-            if (const auto fault = varnholt::unusableCoordinate(out.chain, varnholt::Fit::Circles))
-                throw py::value_error(path + ": line " + std::to_string(fault->atom + 9) + ": the " +
-                                      "xyz"[fault->axis] + " coordinate " + fault->why);
-            out.entry = std::filesystem::path(path).stem().string();
-            out.insertionCodes.assign(out.chain.atoms.size(), ' ');
-            return out;
-        }
         // Parsing a large file takes seconds: Ctrl-C stops it within a
         // fraction of one, the interpreter free meanwhile.
-        std::optional<varnholt::StructureFile> read;
-        try {
-            py::gil_scoped_release nogil;
-            read.emplace(path, [] {
-                py::gil_scoped_acquire gil;
-                return PyErr_CheckSignals() == 0;
-            });
-        } catch (const varnholt::Cancelled&) {
-            throw py::error_already_set();  // the signal's exception, KeyboardInterrupt for Ctrl-C
-        }
-        const varnholt::StructureFile& file = *read;
-        std::string chainId;
-        if (id) {
-            chainId = *id;
-        } else {
-            const std::vector<std::string> protein = file.proteinChains(model);
-            if (protein.empty()) throw py::value_error(path + ": no protein chain in model " + std::to_string(model));
-            if (protein.size() > 1)
-                throw py::value_error(path + " holds " + std::to_string(protein.size()) + " protein chains (" +
-                                      joined(protein) + "): give chain=");
-            chainId = protein.front();
-        }
-        const varnholt::StructureChain c = file.chain(model, chainId);
-        out.chain = c.chain;
-        out.entry = file.entry();
-        out.id = chainId;
-        out.structure = true;
-        out.model = model;
-        out.insertionCodes.assign(c.insertionCodes.begin(), c.insertionCodes.end());
-        out.helices = rangesOf(c.helices);
-        out.strands = rangesOf(c.strands);
+        py::gil_scoped_release nogil;
+        read = varnholt::readChain(path, id, model, [] {
+            py::gil_scoped_acquire gil;
+            return PyErr_CheckSignals() == 0;
+        });
+    } catch (const varnholt::Cancelled&) {
+        throw py::error_already_set();  // the signal's exception, KeyboardInterrupt for Ctrl-C
     } catch (const varnholt::StructureError& e) {
-        throw py::value_error(path + ": " + e.what());
+        const std::string why = e.what();
+        if (why.rfind("holds ", 0) == 0)  // several protein chains
+            throw py::value_error(path + " " + why.substr(0, why.size() - std::string("name one").size()) + "give chain=");
+        throw py::value_error(path + ": " + why);
     } catch (const varnholt::FileError& e) {
         throw py::value_error(path + ": " + e.reason());
     }
+    PyChain out;
+    out.path = path;
+    out.chain = read->chain.chain;
+    out.entry = read->entry;
+    out.model = read->model;
+    out.structure = read->structure;
+    if (read->structure) out.id = read->chain.id;
+    out.insertionCodes.assign(read->chain.insertionCodes.begin(), read->chain.insertionCodes.end());
+    out.helices = rangesOf(read->chain.helices);
+    out.strands = rangesOf(read->chain.strands);
     return out;
 }
 

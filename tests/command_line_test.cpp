@@ -161,8 +161,6 @@ TEST(CommandLine, AnInputThatFailsIsNamedAndTheOthersGoOn) {
 TEST(CommandLine, EdgesOfTheOptions) {
     WorkDir w;
     w.copyData("five.dat", "five.dat");
-    w.copyData("structures/1k6p.cif.gz", "1k6p.cif.gz");
-
     ProgramRun r = w.command("run --summary - five.dat");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 6), "input\t");
@@ -174,6 +172,7 @@ TEST(CommandLine, EdgesOfTheOptions) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "varnholt: run: no input (the list empty.txt names none)\n");
 
+    w.copyData("structures/1k6p.cif.gz", "1k6p.cif.gz");
     ASSERT_EQ(w.command("convert 1k6p.cif.gz --chain B -o b.dat").status, 0);
     r = w.command("convert 1k6p.cif.gz --chain B -o -");
     EXPECT_EQ(r.status, 0);

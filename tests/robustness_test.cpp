@@ -81,17 +81,28 @@ bool waitForText(const WorkDir& w, const std::string& file, const std::string& t
     return false;
 }
 
+// 1lcdA's files as `run` (with these options) and the dialogue wrote them:
+// the names below `folder` ("" for the whole work folder) and their contents.
+struct EarlierFiles {
+    std::vector<std::string> names, contents;
+};
+
+EarlierFiles earlierFilesOf1lcdA(WorkDir& w, const std::string& runOptions, const std::string& folder) {
+    w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
+    w.write("Source.ini", "1lcdA.hlx\n");
+    EXPECT_EQ(w.command("run --quiet " + runOptions + " source/1lcdA.hlx").status, 0);
+    EXPECT_EQ(w.run("2\n2\n").status, 0);
+    EarlierFiles earlier;
+    earlier.names = filesBelow(w.path() / folder);
+    for (const std::string& f : earlier.names) earlier.contents.push_back(w.read(folder.empty() ? f : folder + "/" + f));
+    return earlier;
+}
+
 }  // namespace
 
 TEST(Robustness, AFailedWriteLeavesTheEarlierReportAsItWas) {
     WorkDir w;
-    w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
-    w.write("Source.ini", "1lcdA.hlx\n");
-    ASSERT_EQ(w.command("run --quiet --json --summary table.tsv source/1lcdA.hlx").status, 0);
-    ASSERT_EQ(w.run("2\n2\n").status, 0);
-    const std::vector<std::string> files = filesBelow(w.path());
-    std::vector<std::string> before;
-    for (const std::string& f : files) before.push_back(w.read(f));
+    const auto [files, before] = earlierFilesOf1lcdA(w, "--json --summary table.tsv", "");
 
     // Files may not grow past 4 KiB: the human reports (15 KiB) cannot be written.
     ProgramRun run = w.command("run --quiet --json --summary table.tsv source/1lcdA.hlx", "ulimit -f 4 &&");
@@ -118,13 +129,7 @@ TEST(Robustness, AFailedWriteLeavesTheEarlierReportAsItWas) {
 // reports either.
 TEST(Robustness, AFailedWriteLeavesTheEarlierSetOfFilesWhole) {
     WorkDir w;
-    w.copyData("1lcdA.hlx", "source/1lcdA.hlx");
-    w.write("Source.ini", "1lcdA.hlx\n");
-    ASSERT_EQ(w.command("run --quiet --json source/1lcdA.hlx").status, 0);
-    ASSERT_EQ(w.run("2\n2\n").status, 0);
-    const std::vector<std::string> files = filesBelow(w.path() / "results");
-    std::vector<std::string> before;
-    for (const std::string& f : files) before.push_back(w.read("results/" + f));
+    const auto [files, before] = earlierFilesOf1lcdA(w, "--json", "results");
 
     // A longer chain under the same name: its reports pass 8 KiB (sh's ulimit
     // counts 512-byte blocks), its statistics files (4.4 KiB) do not.

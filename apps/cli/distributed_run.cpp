@@ -70,6 +70,15 @@ private:
     std::size_t at_ = 0;
 };
 
+// Every record of every process's message, in process order.
+template <class Record>
+std::vector<Record> recordsOf(const std::vector<std::string>& parts, Record (*read)(Reader&)) {
+    std::vector<Record> records;
+    for (const std::string& part : parts)
+        for (Reader r(part); !r.done();) records.push_back(read(r));
+    return records;
+}
+
 // Waits for a collective operation of the job, minding signals meanwhile:
 // a process that waits for the others is stopped like one that computes.
 void await(MPI_Request& request) {
@@ -297,17 +306,11 @@ std::string scanChains(const RunOptions& o, const std::vector<std::string>& inpu
 // Deal (process 0): every process's own chains, then (owner -1) those all
 // share, then (owner -2, with why) those none analyses.
 std::string dealChains(const std::vector<std::string>& found, int size) {
-    std::vector<Task> tasks;
-    for (const std::string& part : found)
-        for (Reader r(part); !r.done();) {
-            Task t;
-            t.input = r.number<std::int64_t>();
-            t.chain = r.number<std::int32_t>();
-            t.path = r.text(), t.id = r.text();
-            t.cost = r.number<double>();
-            t.label = r.text(), t.reports = r.text();
-            tasks.push_back(t);
-        }
+    std::vector<Task> tasks = recordsOf<Task>(found, [](Reader& r) {
+        // (A braced list is evaluated in order.)
+        return Task{r.number<std::int64_t>(), r.number<std::int32_t>(), r.text(), r.text(), r.number<double>(),
+                    r.text(), r.text()};
+    });
     std::sort(tasks.begin(), tasks.end(),
               [](const Task& a, const Task& b) { return std::tie(a.input, a.chain) < std::tie(b.input, b.chain); });
     const std::vector<std::pair<Task, std::string>> refused = collidingReports(tasks);
@@ -347,18 +350,10 @@ int giveOut(const RunOptions& o, MpiCollective& world, const KeptOutput& output)
     const std::vector<std::string> parts = world.gather(output.bytes());
     int status = 0;
     if (world.rank() == 0) {
-        std::vector<Kept> all;
-        for (const std::string& part : parts)
-            for (Reader r(part); !r.done();) {
-                Kept k;
-                k.input = r.number<std::int64_t>();
-                k.chain = r.number<std::int32_t>();
-                k.phase = r.number<std::int32_t>();
-                k.sequence = r.number<std::int64_t>();
-                k.kind = r.number<OutputKind>();
-                k.text = r.text();
-                all.push_back(std::move(k));
-            }
+        std::vector<Kept> all = recordsOf<Kept>(parts, [](Reader& r) {
+            return Kept{r.number<std::int64_t>(), r.number<std::int32_t>(), r.number<std::int32_t>(),
+                        r.number<std::int64_t>(), r.number<OutputKind>(), r.text()};
+        });
         std::stable_sort(all.begin(), all.end(), [](const Kept& a, const Kept& b) {
             return std::tie(a.input, a.chain, a.phase, a.sequence) < std::tie(b.input, b.chain, b.phase, b.sequence);
         });

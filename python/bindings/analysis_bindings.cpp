@@ -132,22 +132,18 @@ thickness, OSError when the file cannot be written.)")
                    std::string(py::str(py::float_(r.result.thickness))) + ">";
         });
 
-    m.def(
-        "analyse",
+    defAnalysis(
+        m, "analyse",
         [](const py::object& coords, const std::string& fit, int threads, const py::object& residues,
            const py::object& progress) {
             const varnholt::Fit f = fitOf(fit);
-            if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
+            varnholt::Options options = optionsWith(threads);
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);  // analyse checks its coordinates
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
-            varnholt::Options options;
-            options.threads = threads;
             withPythonProgress(progress, options, [&] { out->result = varnholt::analyse(chain, f, options); });
             return out;
         },
-        py::arg("coords"), py::arg("fit") = "circles", py::arg("threads") = 0, py::arg("residues") = py::none(),
-        py::arg("progress") = py::none(),
         R"(The circle or sphere analysis of a chain of C-alpha atoms.
 
 coords: array of shape (N, 3), in Angstrom; each value is stored as a 32-bit

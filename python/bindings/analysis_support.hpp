@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "varnholt/analysis.hpp"
@@ -27,6 +28,22 @@ py::array view(const py::object& owner, const std::vector<T>& data, std::vector<
     py::array a(py::dtype::of<T>(), shape, {}, data.data(), owner);
     a.attr("setflags")(py::arg("write") = false);
     return a;
+}
+
+// Registers an analysis call of (coords, fit, threads, residues, progress)
+// with those names and their defaults.
+template <class Function>
+void defAnalysis(py::module_& m, const char* name, Function&& function, const char* doc) {
+    m.def(name, std::forward<Function>(function), py::arg("coords"), py::arg("fit") = "circles",
+          py::arg("threads") = 0, py::arg("residues") = py::none(), py::arg("progress") = py::none(), doc);
+}
+
+// The options of such a call.
+inline varnholt::Options optionsWith(int threads) {
+    if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
+    varnholt::Options options;
+    options.threads = threads;
+    return options;
 }
 
 inline varnholt::Fit fitOf(const std::string& fit) {

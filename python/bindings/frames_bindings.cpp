@@ -142,12 +142,12 @@ to analyse() of that frame's coordinates.)");
                    std::to_string(f.results.size()) + " frames of " + std::to_string(f.residues.size()) + " atoms>";
         });
 
-    m.def(
-        "analyse_frames",
+    defAnalysis(
+        m, "analyse_frames",
         [](const py::object& coords, const std::string& fit, int threads, const py::object& residues,
            const py::object& progress) {
             const varnholt::Fit f = fitOf(fit);
-            if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
+            varnholt::Options options = optionsWith(threads);
             const py::array asArray = py::array::ensure(coords);
             if (!asArray || asArray.ndim() != 3 || asArray.shape(2) != 3 || asArray.shape(0) < 1)
                 throw py::value_error("coords must have shape (F, N, 3) with at least one frame, not " +
@@ -164,14 +164,10 @@ to analyse() of that frame's coordinates.)");
             auto out = std::make_shared<PyFrames>();
             out->fit = f;
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
-            varnholt::Options options;
-            options.threads = threads;
             withPythonProgress(progress, options,
                                [&] { out->results = varnholt::analyseFrames(chain, xyz, f, options); });
             return out;
         },
-        py::arg("coords"), py::arg("fit") = "circles", py::arg("threads") = 0, py::arg("residues") = py::none(),
-        py::arg("progress") = py::none(),
         R"(The circle or sphere analysis of every frame of a trajectory of one chain.
 
 coords: array of shape (F, N, 3): F frames of the chain's N atoms, in

@@ -51,8 +51,10 @@ echo "== the command of pip install, in a fresh venv"
 python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 "$python" -m venv --system-site-packages "$scratch/venv"
-# A copy of the sources: pip's build leaves its folders beside them.
-git ls-files -z | tar --null -T - -cf - | (mkdir "$scratch/src" && tar -xf - -C "$scratch/src")
+# A copy of the sources (without the build folders and git's): pip's build
+# leaves its folders beside them.
+mkdir "$scratch/src"
+tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$scratch/src"
 "$scratch/venv/bin/pip" install --quiet --no-build-isolation --no-deps --no-index "$scratch/src" >"$scratch/pip.log" 2>&1 ||
   { tail -20 "$scratch/pip.log" >&2; fail "pip install failed"; }
 (cd "$scratch" && "$scratch/venv/bin/varnholt" run --quiet --json --out "$scratch/pip" "$root/$coordinates" "$root/$structure")

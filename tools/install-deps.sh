@@ -19,7 +19,7 @@ done
 packages=(g++ cmake make libgtest-dev libbenchmark-dev time bc
   libcli11-dev nlohmann-json3-dev gemmi-dev tao-pegtl-dev libstb-dev zlib1g-dev
   python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-matplotlib python3-pytest
-  python3-mdanalysis python3-pip python3-setuptools python3-wheel python3-venv pkgconf dpkg-dev man-db
+  python3-mdanalysis python3-pip python3-setuptools python3-wheel python3-venv pkgconf dpkg-dev file man-db
   clang libclang-rt-14-dev libopenmpi-dev openmpi-bin)
 # The cross build: the compiler, and the libraries that are not header-only
 # for the target (the header-only ones serve every architecture).

@@ -76,10 +76,8 @@ std::vector<ChainTask> ChainRunner::scan(const std::string& path) {
 void ChainRunner::chainsOf(const std::string& path, const std::string& only, std::vector<ChainTask>* tasks) {
     try {
         if (varnholt::isCoordinatesFile(path)) {
-            std::optional<varnholt::Chain> chain = varnholt::readCoordinatesFile(path);
-            if (!chain) throw varnholt::StructureError("not a coordinates file");
-            if (const auto fault = varnholt::unusableCoordinate(*chain, varnholt::Fit::Circles))
-                return fail(path, whereIs(*fault, *chain, false));
+            // Unusable coordinates are refused here, with their line.
+            const varnholt::Chain chain = varnholt::readChain(path).chain.chain;
             Job job;
             job.entry = fs::path(path).filename().string();
             if (job.entry.size() < 12) job.entry.resize(12, ' ');  // as a list entry of the dialogue program
@@ -89,9 +87,9 @@ void ChainRunner::chainsOf(const std::string& path, const std::string& only, std
                 return fail(path, "the name needs a \".\" with three characters after it to make the report names");
             job.classTag = varnholt::structureClass(job.entry);
             if (tasks)
-                tasks->push_back({path, "", int(chain->atoms.size()), job.label, reportsOf(job)});
+                tasks->push_back({path, "", int(chain.atoms.size()), job.label, reportsOf(job)});
             else
-                analyseChain(job, *chain);
+                analyseChain(job, chain);
             return;
         }
         std::optional<varnholt::StructureFile> read;
@@ -162,10 +160,6 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
             return fail(job.label, "it holds " + std::to_string(n) + " C-alpha atoms; " + what + " need at least " +
                                        std::to_string(varnholt::fewestAtoms(fit)));
         }
-        if (const auto fault = varnholt::unusableCoordinate(chain, fit)) {
-            fail(job.label, std::string("no ") + what + " report: " + whereIs(*fault, chain, job.structure != nullptr));
-            continue;
-        }
         varnholt::Options options = options_;
         const std::string label = job.label + ", " + what;
         std::optional<std::string> shortage = common::memoryShortage(n, fit, options);
@@ -187,6 +181,9 @@ void ChainRunner::analyseChain(const Job& job, const varnholt::Chain& chain) {
                 result = varnholt::analyseShared(chain, fit, options, *shared_);
             else
                 result = varnholt::analyse(chain, fit, options);
+        } catch (const varnholt::CoordinateError& e) {  // the analysis's own check, said with where it stands
+            fail(job.label, std::string("no ") + what + " report: " + whereIs(e.fault, chain, job.structure != nullptr));
+            continue;
         } catch (const varnholt::Cancelled&) {
             throw Interrupted{"during the " + std::string(varnholt::singularName(fit)) +
                               " analysis of " + job.label + "; its reports were not written"};

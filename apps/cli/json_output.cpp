@@ -12,7 +12,7 @@ void writeResultJson(const std::string& path, const ChainOrigin& origin, const v
     from.input = origin.input, from.entry = origin.entry;
     if (origin.model != "NA") from.model = std::stoi(origin.model);
     if (origin.chain != "NA") from.chain = origin.chain;
-    if (declared) from.declared = true, from.helices = declared->helices, from.strands = declared->strands;
+    if (declared) from.helices = declared->helices, from.strands = declared->strands;
     set.write(path, varnholt::resultJson(from, chain, r));
 }
 

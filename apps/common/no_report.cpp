@@ -11,7 +11,7 @@ std::string whyNoThickness(const varnholt::Chain& chain, const varnholt::Result&
     // Radii that overflow never enter a minimum, as if every combination
     // were degenerate: only coordinates too large make them.
     if (varnholt::unusableCoordinate(chain, r.fit))
-        return std::string("no atom has a radius (the ") + (spheres ? "sphere" : "circle") +
+        return std::string("no atom has a radius (the ") + varnholt::singularName(r.fit) +
                " computation overflows 32-bit floats: coordinates of " + (spheres ? "1e4" : "1e6") +
                " Angstrom or more)";
     if (std::isnan(r.thickness)) return "the thickness is not a number";

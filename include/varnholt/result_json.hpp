@@ -15,8 +15,8 @@ struct ResultOrigin {
     std::string entry;                 // the entry id, or the file's base name
     std::optional<int> model;          // a structure file's model number
     std::optional<std::string> chain;  // a structure file's author chain id
-    // The helices and strands the structure file declares (with `declared`).
-    bool declared = false;
+    // A structure chain's helices and strands, as its file declares them
+    // (written with a chain id, which only structure chains have).
     std::vector<ResidueRange> helices, strands;
 };
 
@@ -24,7 +24,7 @@ struct ResultOrigin {
 // one-letter code, local and global radius, f-ratio, global ratio, global
 // combination and memory list (combinations as residue numbers, null past
 // the chain); the thickness with its atom and combination; the histogram
-// with its bin edges; the counts; for a declared structure its helices and
+// with its bin edges; the counts; for a structure chain its helices and
 // strands. Every number is the exact value of the stored float; a value
 // that is not a number or infinite (no radius) is null. Keys in order of
 // their names. The result must have a histogram.

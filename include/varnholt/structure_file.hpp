@@ -92,8 +92,7 @@ std::string structureBaseName(std::string_view path);
 struct ChainRead {
     StructureChain chain;      // of a coordinates file: id "", no serials, blank insertion codes
     std::string entry;         // the structure's entry id, or the coordinates file's base name
-    std::optional<int> model;  // a structure file's model
-    bool structure = false;    // from a structure file
+    std::optional<int> model;  // a structure file's model; none for a coordinates file
 };
 
 // The file's kind by its content: a coordinates file (whose coordinates
@@ -102,7 +101,7 @@ struct ChainRead {
 // chain; StructureError naming them when it has several). While a structure
 // file is parsed, `keepGoing` is asked as StructureFile asks it. Throws
 // FileError, StructureError, Cancelled.
-ChainRead readChain(const std::string& path, const std::optional<std::string>& id, int model = 1,
+ChainRead readChain(const std::string& path, const std::optional<std::string>& id = std::nullopt, int model = 1,
                     const std::function<bool()>& keepGoing = {});
 
 }  // namespace varnholt

@@ -101,7 +101,6 @@ inf "no radius" in global_radius.)");
                                               " atoms, the result " + std::to_string(r.residues.size()));
                     named = c.chain;
                     origin.input = c.path, origin.entry = c.entry, origin.model = c.model, origin.chain = c.id;
-                    origin.declared = c.structure;
                     for (const auto& [first, last] : c.helices) origin.helices.push_back({first, last});
                     for (const auto& [first, last] : c.strands) origin.strands.push_back({first, last});
                 } else {

@@ -53,8 +53,7 @@ PyChain readChain(const std::string& path, const std::optional<std::string>& id,
     out.chain = read->chain.chain;
     out.entry = read->entry;
     out.model = read->model;
-    out.structure = read->structure;
-    if (read->structure) out.id = read->chain.id;
+    if (read->model) out.id = read->chain.id;  // a structure file's
     out.insertionCodes.assign(read->chain.insertionCodes.begin(), read->chain.insertionCodes.end());
     out.helices = rangesOf(read->chain.helices);
     out.strands = rangesOf(read->chain.strands);

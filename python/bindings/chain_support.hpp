@@ -12,11 +12,10 @@ namespace bindings {
 struct PyChain {
     varnholt::Chain chain;
     std::string path, entry;
-    std::optional<std::string> id;
+    std::optional<std::string> id;  // none for a coordinates file
     std::optional<int> model;
     std::string insertionCodes;
     std::vector<std::pair<int, int>> helices, strands;
-    bool structure = false;  // from a structure file (which declares its helices and strands)
 };
 
 }  // namespace bindings

@@ -164,6 +164,7 @@ to analyse() of that frame's coordinates.)");
             auto out = std::make_shared<PyFrames>();
             out->fit = f;
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
+            options.checkCoordinates = false;  // checked above, frame by frame, to name the frame
             withPythonProgress(progress, options,
                                [&] { out->results = varnholt::analyseFrames(chain, xyz, f, options); });
             return out;

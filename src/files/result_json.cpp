@@ -85,7 +85,7 @@ std::string resultJson(const ResultOrigin& origin, const Chain& chain, const Res
                      {"degenerate", r.counts.degenerate},
                      {"skipped", r.counts.skipped}};
 
-    if (origin.declared) {
+    if (origin.chain) {
         // As residue numbers, first and last of each, in the file's order.
         const auto ranges = [](const std::vector<ResidueRange>& list) {
             json out = json::array();

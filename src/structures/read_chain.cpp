@@ -11,7 +11,9 @@ ChainRead readChain(const std::string& path, const std::optional<std::string>& i
                     const std::function<bool()>& keepGoing) {
     ChainRead out;
     if (isCoordinatesFile(path)) {
-        out.chain.chain = *readCoordinatesFile(path);
+        std::optional<Chain> chain = readCoordinatesFile(path);
+        if (!chain) throw StructureError("not a coordinates file");
+        out.chain.chain = std::move(*chain);
         // Refused at reading with its line, as `run` refuses it (the
         // analyses would refuse it later without one).
         if (const std::optional<CoordinateFault> fault = unusableCoordinate(out.chain.chain, Fit::Circles))
@@ -39,7 +41,6 @@ ChainRead readChain(const std::string& path, const std::optional<std::string>& i
     out.chain = file.chain(model, chainId);
     out.entry = file.entry();
     out.model = model;
-    out.structure = true;
     return out;
 }
 

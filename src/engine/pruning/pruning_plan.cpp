@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "analysis/circle_radius.hpp"
 #include "analysis/memory_list.hpp"
@@ -19,9 +20,13 @@ constexpr int FEWESTFORPRUNING = 40;
 // The rows kernel keys its lanes by last atom and row in 16 bits each; a
 // chain this long would take centuries to sweep anyway.
 constexpr int MOSTFORPRUNING = 32767;
-// Every atom's candidates for a ceiling: quadruples with three atoms from
-// this many positions on either side of it.
-constexpr int CEILINGWINDOW = 6;
+// Every atom's candidates for a ceiling: combinations of it with atoms among
+// this many nearest it in space. The smallest radii through an atom come from
+// atoms close to it, wherever they are in the chain: in a folded chain many
+// are far along it (across a sheet, the next layer of a helix bundle), and a
+// window of positions around the atom misses them. Twelve give about the
+// final memory lists' last radii on real and random chains alike.
+constexpr int CEILINGNEIGHBOURS = 12;
 
 // The block's ball and the largest ceiling of its atoms. The centre starts at
 // the middle of the block's box and moves towards the smallest ball around
@@ -103,24 +108,55 @@ void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize)
     addRunDistances(p, chain, n);
 }
 
+// Per atom (position x at x - 1) the positions of the CEILINGNEIGHBOURS
+// atoms nearest it, in increasing order: squared distances in double from the
+// float coordinates, ties to the lower position, so that every machine picks
+// the same ones.
+std::vector<std::vector<int>> nearestNeighbours(const std::vector<Atom>& atoms) {
+    const int n = static_cast<int>(atoms.size());
+    const int keep = std::min(CEILINGNEIGHBOURS, n - 1);
+    std::vector<std::vector<int>> nearest(n);
+    std::vector<std::pair<double, int>> best;  // a max-heap of the nearest so far
+    for (int x = 0; x < n; ++x) {
+        best.clear();
+        const auto& a = atoms[x].coords;
+        for (int y = 0; y < n; ++y) {
+            if (y == x) continue;
+            const auto& b = atoms[y].coords;
+            double d2 = 0;
+            for (int m = 0; m < 3; ++m) d2 += (double(b[m]) - double(a[m])) * (double(b[m]) - double(a[m]));
+            if (static_cast<int>(best.size()) < keep) {
+                best.push_back({d2, y});
+                std::push_heap(best.begin(), best.end());
+            } else if (keep > 0 && std::pair{d2, y} < best.front()) {
+                std::pop_heap(best.begin(), best.end());
+                best.back() = {d2, y};
+                std::push_heap(best.begin(), best.end());
+            }
+        }
+        for (const auto& [d2, y] : best) nearest[x].push_back(y + 1);
+        std::sort(nearest[x].begin(), nearest[x].end());
+    }
+    return nearest;
+}
+
 // Per atom x (position x at x - 1), just above the memory-th smallest radius
-// among the combinations of x with WIDTH - 1 atoms within CEILINGWINDOW
-// positions of it: x's final memory list holds only radii below that
-// (infinity where fewer such combinations have a radius). radiiOf(q, count,
-// R) gives the radii of `count` combinations, positions in increasing
-// order, 0 for no radius. Padded past the chain's end, where whole batches
-// read.
+// among the combinations of x with WIDTH - 1 of the atoms nearest it: x's
+// final memory list holds only radii below that (infinity where fewer such
+// combinations have a radius). radiiOf(q, count, R) gives the radii of
+// `count` combinations, positions in increasing order, 0 for no radius.
+// Padded past the chain's end, where whole batches read.
 template <int WIDTH, class RadiiOf>
 AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, RadiiOf radiiOf) {
     const int n = static_cast<int>(atoms.size());
     const float inf = std::numeric_limits<float>::infinity();
     AlignedVector<float> ceilings(n + MAXLANES, inf);
+    if (memory <= 0) return ceilings;
+    const std::vector<std::vector<int>> nearest = nearestNeighbours(atoms);
     std::vector<std::array<int, WIDTH>> combinations;
     std::vector<float> radii;
-    for (int x = 1; x <= n && memory > 0; ++x) {
-        std::vector<int> near;
-        for (int y = std::max(1, x - CEILINGWINDOW); y <= std::min(n, x + CEILINGWINDOW); ++y)
-            if (y != x) near.push_back(y);
+    for (int x = 1; x <= n; ++x) {
+        const std::vector<int>& near = nearest[x - 1];
         combinations.clear();
         // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
         int c[WIDTH - 1];

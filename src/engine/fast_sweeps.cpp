@@ -101,7 +101,7 @@ SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPl
                                const SweepSettings& settings) {
     if (!settings.prune) return {};
     return planSpherePruning(atoms, PaddedColumns(atoms).view(), plan, memory, settings.kernelSet().lanes,
-                             &settings.kernelSet());
+                             &settings.kernelSet(), settings.threads);
 }
 
 float thicknessBound(const CircleRecords& rec) { return smallestNonEmpty(rec.consecutiveMin); }
@@ -138,7 +138,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
-    const AlignedVector<float> ceilings = circleCeilings(atoms, memory);
+    const AlignedVector<float> ceilings = circleCeilings(atoms, memory, threads);
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {

@@ -10,6 +10,7 @@
 #include "analysis/circle_radius.hpp"
 #include "analysis/memory_list.hpp"
 #include "analysis/sphere_radius.hpp"
+#include "engine/parallel.hpp"
 
 namespace varnholt::engine {
 
@@ -108,35 +109,33 @@ void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize)
     addRunDistances(p, chain, n);
 }
 
-// Per atom (position x at x - 1) the positions of the CEILINGNEIGHBOURS
-// atoms nearest it, in increasing order: squared distances in double from the
-// float coordinates, ties to the lower position, so that every machine picks
-// the same ones.
-std::vector<std::vector<int>> nearestNeighbours(const std::vector<Atom>& atoms) {
+// The positions of the CEILINGNEIGHBOURS atoms nearest atom x (position x
+// at x - 1), in increasing order: squared distances in double from the float
+// coordinates, ties to the lower position, so that every machine picks the
+// same ones.
+std::vector<int> nearestNeighbours(const std::vector<Atom>& atoms, int x) {
     const int n = static_cast<int>(atoms.size());
     const int keep = std::min(CEILINGNEIGHBOURS, n - 1);
-    std::vector<std::vector<int>> nearest(n);
     std::vector<std::pair<double, int>> best;  // a max-heap of the nearest so far
-    for (int x = 0; x < n; ++x) {
-        best.clear();
-        const auto& a = atoms[x].coords;
-        for (int y = 0; y < n; ++y) {
-            if (y == x) continue;
-            const auto& b = atoms[y].coords;
-            double d2 = 0;
-            for (int m = 0; m < 3; ++m) d2 += (double(b[m]) - double(a[m])) * (double(b[m]) - double(a[m]));
-            if (static_cast<int>(best.size()) < keep) {
-                best.push_back({d2, y});
-                std::push_heap(best.begin(), best.end());
-            } else if (keep > 0 && std::pair{d2, y} < best.front()) {
-                std::pop_heap(best.begin(), best.end());
-                best.back() = {d2, y};
-                std::push_heap(best.begin(), best.end());
-            }
+    best.reserve(keep + 1);
+    const auto& a = atoms[x - 1].coords;
+    for (int y = 1; y <= n && keep > 0; ++y) {
+        if (y == x) continue;
+        const auto& b = atoms[y - 1].coords;
+        double d2 = 0;
+        for (int m = 0; m < 3; ++m) d2 += (double(b[m]) - double(a[m])) * (double(b[m]) - double(a[m]));
+        if (static_cast<int>(best.size()) < keep) {
+            best.push_back({d2, y});
+            std::push_heap(best.begin(), best.end());
+        } else if (std::pair{d2, y} < best.front()) {
+            std::pop_heap(best.begin(), best.end());
+            best.back() = {d2, y};
+            std::push_heap(best.begin(), best.end());
         }
-        for (const auto& [d2, y] : best) nearest[x].push_back(y + 1);
-        std::sort(nearest[x].begin(), nearest[x].end());
     }
+    std::vector<int> nearest;
+    for (const auto& [d2, y] : best) nearest.push_back(y);
+    std::sort(nearest.begin(), nearest.end());
     return nearest;
 }
 
@@ -144,50 +143,55 @@ std::vector<std::vector<int>> nearestNeighbours(const std::vector<Atom>& atoms) 
 // among the combinations of x with WIDTH - 1 of the atoms nearest it: x's
 // final memory list holds only radii below that (infinity where fewer such
 // combinations have a radius). radiiOf(q, count, R) gives the radii of
-// `count` combinations, positions in increasing order, 0 for no radius.
-// Padded past the chain's end, where whole batches read.
+// `count` combinations, positions in increasing order, 0 for no radius; it
+// is called from `threads` threads at once. Padded past the chain's end,
+// where whole batches read.
 template <int WIDTH, class RadiiOf>
-AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, RadiiOf radiiOf) {
+AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, int threads, RadiiOf radiiOf) {
     const int n = static_cast<int>(atoms.size());
     const float inf = std::numeric_limits<float>::infinity();
     AlignedVector<float> ceilings(n + MAXLANES, inf);
     if (memory <= 0) return ceilings;
-    const std::vector<std::vector<int>> nearest = nearestNeighbours(atoms);
-    std::vector<std::array<int, WIDTH>> combinations;
-    std::vector<float> radii;
-    for (int x = 1; x <= n; ++x) {
-        const std::vector<int>& near = nearest[x - 1];
-        combinations.clear();
-        // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
-        int c[WIDTH - 1];
-        for (int m = 0; m < WIDTH - 1; ++m) c[m] = m;
-        const int size = static_cast<int>(near.size());
-        while (size >= WIDTH - 1) {
-            std::array<int, WIDTH> q{x};
-            for (int m = 0; m < WIDTH - 1; ++m) q[m + 1] = near[c[m]];
-            std::sort(q.begin(), q.end());
-            combinations.push_back(q);
-            int m = WIDTH - 2;
-            while (m >= 0 && c[m] == size - (WIDTH - 1) + m) --m;
-            if (m < 0) break;
-            ++c[m];
-            for (int r = m + 1; r < WIDTH - 1; ++r) c[r] = c[r - 1] + 1;
+    // A few hundred radii an atom: pieces of 16 atoms or more are worth a thread.
+    const std::vector<Chunk> chunks = planChunks(1, n, [](int) { return 1.0; }, std::min(4 * threads, n / 16 + 1));
+    ProgressMeter quiet({});
+    runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
+        std::vector<std::array<int, WIDTH>> combinations;
+        std::vector<float> radii;
+        for (int x = chunks[c].first; x <= chunks[c].last; ++x) {
+            const std::vector<int> near = nearestNeighbours(atoms, x);
+            combinations.clear();
+            // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
+            int c[WIDTH - 1];
+            for (int m = 0; m < WIDTH - 1; ++m) c[m] = m;
+            const int size = static_cast<int>(near.size());
+            while (size >= WIDTH - 1) {
+                std::array<int, WIDTH> q{x};
+                for (int m = 0; m < WIDTH - 1; ++m) q[m + 1] = near[c[m]];
+                std::sort(q.begin(), q.end());
+                combinations.push_back(q);
+                int m = WIDTH - 2;
+                while (m >= 0 && c[m] == size - (WIDTH - 1) + m) --m;
+                if (m < 0) break;
+                ++c[m];
+                for (int r = m + 1; r < WIDTH - 1; ++r) c[r] = c[r - 1] + 1;
+            }
+            radii.resize(combinations.size());
+            radiiOf(combinations.data(), static_cast<int>(combinations.size()), radii.data());
+            radii.erase(std::remove_if(radii.begin(), radii.end(), [](float R) { return !(R > 0.0f); }), radii.end());
+            if (static_cast<int>(radii.size()) >= memory) {
+                std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
+                ceilings[x - 1] = std::nextafter(radii[memory - 1], inf);
+            }
         }
-        radii.resize(combinations.size());
-        radiiOf(combinations.data(), static_cast<int>(combinations.size()), radii.data());
-        radii.erase(std::remove_if(radii.begin(), radii.end(), [](float R) { return !(R > 0.0f); }), radii.end());
-        if (static_cast<int>(radii.size()) >= memory) {
-            std::nth_element(radii.begin(), radii.begin() + (memory - 1), radii.end());
-            ceilings[x - 1] = std::nextafter(radii[memory - 1], inf);
-        }
-    }
+    }, quiet);
     return ceilings;
 }
 
 }  // namespace
 
-AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory) {
-    return localCeilings<3>(atoms, memory, [&](const std::array<int, 3>* q, int count, float* R) {
+AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory, int threads) {
+    return localCeilings<3>(atoms, memory, threads, [&](const std::array<int, 3>* q, int count, float* R) {
         for (int t = 0; t < count; ++t) {
             const analysis::CircleRadius c = analysis::circleRadius(atoms[q[t][0] - 1].coords,
                                                                     atoms[q[t][1] - 1].coords, atoms[q[t][2] - 1].coords);
@@ -205,7 +209,7 @@ std::size_t runTableEntries(int atoms, int blockSize) {
 }
 
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory, int blockSize, const KernelSet* kernels) {
+                                int memory, int blockSize, const KernelSet* kernels, int threads) {
     SpherePruning p;
     const int n = static_cast<int>(atoms.size());
     const ChainLimits limits = chainLimits(chain, n);
@@ -215,7 +219,7 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.enabled = true;
     p.chain = limits;
     p.lastBinFrom = plan.lastBinFrom;
-    p.ceilingAbove = localCeilings<4>(atoms, memory, [&](const std::array<int, 4>* q, int count, float* R) {
+    p.ceilingAbove = localCeilings<4>(atoms, memory, threads, [&](const std::array<int, 4>* q, int count, float* R) {
         if (kernels) {  // a batch of lanes at a time: the same radii, several times faster
             QuadrupleLanes lanes{};
             float batchR[MAXLANES];

@@ -53,8 +53,8 @@ struct SpherePruning {
 // Per atom (position p at p - 1), just above a radius that its final
 // circle memory list of `memory` radii stays below: the memory-th smallest
 // among the triples of atoms near it (infinity where there are too few).
-// Padded past the chain's end.
-AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory);
+// Padded past the chain's end. On up to `threads` threads.
+AlignedVector<float> circleCeilings(const std::vector<Atom>& atoms, int memory, int threads = 1);
 
 // The entries of the table of runs and blocks (see BlockBalls) for a chain
 // of `atoms` atoms in blocks of `blockSize`, padded past the last block;
@@ -64,9 +64,10 @@ std::size_t runTableEntries(int atoms, int blockSize);
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
 // cannot pay or cannot be proven; balls around blocks of `blockSize` atoms.
-// With `kernels`, the ceilings' radii are computed in its batches.
+// With `kernels`, the ceilings' radii are computed in its batches; on up to
+// `threads` threads.
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
-                                int memory, int blockSize, const KernelSet* kernels = nullptr);
+                                int memory, int blockSize, const KernelSet* kernels = nullptr, int threads = 1);
 
 // The balls and limits of the rows kernel for quadruples that all have one
 // threshold, the rules' lastBinFrom: every ceiling 0. Enabled only where the

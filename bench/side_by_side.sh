@@ -3,11 +3,12 @@
 # side in one run, on the same chains: wall time of each (the best of REPEAT
 # runs, alternating, so that both meet the same machine), peak memory, and
 # whether every output byte agrees; for the working tree also the share of
-# quadruples skipped, and of those skipped by whole balls of last atoms.
+# quadruples skipped, and of those skipped by whole balls of last atoms, and
+# the nanoseconds per combination and core (wall time x threads / combinations).
 #
 #   bench/side_by_side.sh REVISION [sizes or files...]      default sizes: 300 500 1000
 #   (a size without a chain in the data folder is made with its make_chains.py)
-#   REPEAT=3 THREADS=8 FIT=2 bench/side_by_side.sh HEAD~1 300 ../shared/data/proteins/7cthA.dat
+#   REPEAT=3 THREADS="1 8" FIT=2 bench/side_by_side.sh HEAD~1 300 ../shared/data/proteins/7cthA.dat
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 data="${VARNHOLT_BENCH_DATA:-$root/../shared/data/bench}"
@@ -16,7 +17,7 @@ shift
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(300 500 1000)
 repeat=${REPEAT:-3}
-threads=${THREADS:-$(nproc)}
+read -r -a threadCounts <<<"${THREADS:-$(nproc)}"
 fit=${FIT:-2}
 
 scratch=$(mktemp -d)
@@ -49,8 +50,8 @@ run() {
 
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
-printf '%-28s %8s %10s %10s %9s %9s %8s %10s %9s %9s\n' chain threads "old s" "new s" "old MiB" "new MiB" "new/old" identical \
-  "skipped" "by blocks"
+printf '%-28s %8s %10s %10s %9s %9s %8s %10s %9s %9s %8s\n' chain threads "old s" "new s" "old MiB" "new MiB" "new/old" identical \
+  "skipped" "by blocks" "ns/comb"
 for what in "${sizes[@]}"; do
   if [[ -f $what ]]; then file=$what; else file="$data/$(printf 'rw%04d.dat' "$what")"; fi
   if [[ ! -f $file ]]; then  # a size the data folder lacks: made by its own generator
@@ -58,6 +59,7 @@ for what in "${sizes[@]}"; do
     python3 "$data/make_chains.py" "$scratch/chains" --sizes "$what" >/dev/null
     file="$scratch/chains/$(basename "$file")"
   fi
+  for threads in "${threadCounts[@]}"; do
   olds=() news=()
   for ((r = 0; r < repeat; r++)); do
     read -r s omem <<<"$(run old "$old" "$file")"
@@ -68,8 +70,11 @@ for what in "${sizes[@]}"; do
   o=$(best "${olds[@]}") n=$(best "${news[@]}")
   same=$(diff -r "$scratch/run-old" "$scratch/run-new" >/dev/null && echo yes || echo NO)
   # "... sphere sweep of N combinations, S skipped (X %; Y % by blocks)"
-  shares=$(sed -n 's/.*sphere sweep of .* skipped (\([0-9.]*\) %; \([0-9.]*\) % by blocks).*/\1% \2%/p' "$scratch/new.stats")
-  read -r skipped byballs <<<"${shares:-- -}"
-  printf '%-28s %8s %10s %10s %9s %9s %8.3f %10s %9s %9s\n' "$(basename "$file")" "$threads" "$o" "$n" "$omem" "$nmem" \
-    "$(echo "$n / $o" | bc -l)" "$same" "$skipped" "$byballs"
+  shares=$(sed -n 's/.*sphere sweep of \([0-9]*\) combinations, .* skipped (\([0-9.]*\) %; \([0-9.]*\) % by blocks).*/\1 \2% \3%/p' "$scratch/new.stats")
+  read -r combinations skipped byballs <<<"${shares:-0 - -}"
+  perCombination=-
+  ((combinations > 0)) && perCombination=$(printf '%.2f' "$(echo "$n * $threads * 10^9 / $combinations" | bc -l)")
+  printf '%-28s %8s %10s %10s %9s %9s %8.3f %10s %9s %9s %8s\n' "$(basename "$file")" "$threads" "$o" "$n" "$omem" "$nmem" \
+    "$(echo "$n / $o" | bc -l)" "$same" "$skipped" "$byballs" "$perCombination"
+  done
 done

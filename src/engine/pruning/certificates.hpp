@@ -50,7 +50,7 @@
 // 6. A tight certificate replaces Hadamard's bound for Z by a first-order
 //    bound through Z's cofactors, which are known in closed form for a
 //    tetrahedron, and bounds det SQDIST and the radius through the closed
-//    form of det SQDIST (the argument is beside it in certificates.cpp).
+//    form of det SQDIST (the argument is beside it in tight_certificate.hpp).
 //    It certifies most flat quadruples that the quick one cannot; it costs
 //    more, so it only sees what the quick one leaves.
 //

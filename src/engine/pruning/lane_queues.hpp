@@ -1,0 +1,154 @@
+// Lanes waiting in the rows kernel for a certificate: their rows' constants
+// by slot, and the queues that fill whole batches across rows; for the
+// kernel files only (see lanes.hpp).
+#pragma once
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/pruning/row_constants.hpp"
+
+namespace varnholt::engine::VARNHOLT_ISA {
+
+using namespace lanes;
+
+namespace {
+
+// The constants of the rows whose lanes wait in the queues of sphereSkipRows,
+// by slot: a row's index in the call modulo ROWSLOTS.
+constexpr int ROWSLOTS = 32;
+static_assert(ROWSLOTS >= THIRDRUN, "the rows of a run hold slots at once");
+static_assert(THIRDRUN % L == 0, "a run of third atoms is made of whole batches");
+struct RowSlots {
+    float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
+        zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
+        fz[ROWSLOTS];
+    float x[ROWSLOTS], y[ROWSLOTS], z[ROWSLOTS];  // the row's third atom
+    float floor[ROWSLOTS];                         // what its skipped quadruples reach (rowFloor)
+    void set(int slot, const Vector3& C, const RowConstants& rc, float rowFloor) {
+        dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
+        zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
+        nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
+        fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
+        x[slot] = C[0], y[slot] = C[1], z[slot] = C[2];
+        floor[slot] = rowFloor;
+    }
+};
+
+// Lane t: table[slot[t]] (slots below ROWSLOTS).
+static_assert(ROWSLOTS == 32, "a lookup reads two vectors of 16 with AVX-512");
+template <class T>
+[[gnu::always_inline]] inline auto lookup(const T* table, VI slot) {
+    using Lanes = std::conditional_t<std::is_same_v<T, float>, VF, VI>;
+    Lanes out;
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    const __m512i low = _mm512_loadu_si512(table), high = _mm512_loadu_si512(table + 16);
+    const __m512i picked = _mm512_permutex2var_epi32(low, reinterpret_cast<__m512i>(slot), high);
+    __builtin_memcpy(&out, &picked, sizeof out);
+#else
+    for (int t = 0; t < L; ++t) out[t] = table[slot[t]];
+#endif
+    return out;
+}
+
+// The slot of each lane's row, from the row's index in the call.
+[[gnu::always_inline]] inline VI slotsOf(VI rows) { return rows & (ROWSLOTS - 1); }
+
+// Each lane's row's third atom, by the lanes' slots.
+[[gnu::always_inline]] inline LaneCoordinates thirdAtoms(const RowSlots& s, VI slot) {
+    return LaneCoordinates(lookup(s.x, slot), lookup(s.y, slot), lookup(s.z, slot));
+}
+
+// Each lane's row, found by its index in the call: its third atom C, and
+// the constants RowConstants holds for one row.
+struct LaneRows {
+    LaneCoordinates C;
+    float dAB;
+    VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, float ab) : LaneRows(s, ab, slotsOf(rows)) {}
+
+private:
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, float ab, VI slot)
+        : C(thirdAtoms(s, slot)), dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)),
+          dFixedLow(lookup(s.dFixedLow, slot)), sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)),
+          zAB_BC(lookup(s.zAB_BC, slot)), zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)),
+          ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)), nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)),
+          fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
+};
+
+// A lane's last atom and its row's index in the call in one number, so that
+// a queue stores one vector for both (the pruning keeps chains below 2^15
+// atoms).
+constexpr int LASTBITS = 16;
+constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
+[[gnu::always_inline]] inline VI keysOf(VI rows, VI lasts) { return rows << LASTBITS | lasts; }
+[[gnu::always_inline]] inline VI lastsOf(VI keys) { return keys & LASTMASK; }
+[[gnu::always_inline]] inline VI rowsOf(VI keys) { return keys >> LASTBITS; }
+
+// Lanes waiting in sphereSkipRows for a step (see there), in order, by their
+// keys (keysOf). Each lane carries `FLOATS` numbers besides: none on the way
+// to the tight certificate, the tight certificate's bounds on the way to
+// exact det Z. Every visited batch appends to the first queue, every batch
+// of the tight certificate to the second, so they store as little as they
+// can: a full batch gathers its coordinates and thresholds again. Room for
+// BATCHES batches of lanes.
+template <int FLOATS, int BATCHES = 2>
+struct Queue {
+    using Carried = std::array<VF, FLOATS>;
+    std::int32_t key[BATCHES * L];
+    std::array<std::array<float, BATCHES * L>, FLOATS> carried;
+    int count = 0;
+    int rowAt(int t) const { return key[t] >> LASTBITS; }  // as rowsOf and lastsOf, of lane t waiting
+    // The earliest row with a lane waiting (count > 0). The rows of a run
+    // hand on their lanes ball group by ball group, so a later row's lane
+    // can wait ahead of an earlier row's.
+    int oldestRow() const {
+        int oldest = rowAt(0);
+        for (int t = 1; t < count; ++t) oldest = std::min(oldest, rowAt(t));
+        return oldest;
+    }
+    int lastAt(int t) const { return key[t] & LASTMASK; }
+    // Appends the lanes set in `bits`, in order.
+    [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+        // Stored compressed: only the lanes set are written, so a batch with
+        // none left writes nothing.
+        const int at = count;  // in a register: the stores below might alias `count`
+        auto put = [&](auto* to, auto lanes) {
+            _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
+        };
+        put(key, keys);
+        for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);
+        count += std::popcount(bits);
+#else
+        for (std::uint32_t m = bits; m != 0; m &= m - 1) {
+            const int t = __builtin_ctz(m);
+            key[count] = keys[t];
+            for (int f = 0; f < FLOATS; ++f) carried[f][count] = values[f][t];
+            ++count;
+        }
+#endif
+    }
+    // The first L (spare lanes repeat the last); returns how many are
+    // real and drops them from the queue, which must not be empty.
+    [[gnu::always_inline]] int take(VI index, VI& keys, Carried& values) {
+        const int n = std::min(count, L);
+        const VI spare = index >= n;
+        auto get = [&](auto* from, auto& lanes) {
+            __builtin_memcpy(&lanes, from, sizeof lanes);
+            lanes = spare ? from[n - 1] + std::remove_reference_t<decltype(lanes)>{} : lanes;
+            // What is left (never more than the room past one batch) moves to the front.
+            __builtin_memmove(from, from + n, (BATCHES - 1) * sizeof lanes);
+        };
+        get(key, keys);
+        for (int f = 0; f < FLOATS; ++f) get(carried[f].data(), values[f]);
+        count -= n;
+        return n;
+    }
+};
+
+}  // namespace
+
+}  // namespace varnholt::engine::VARNHOLT_ISA

@@ -1,0 +1,332 @@
+// The skipping kernels of one instruction set: a run of a pair's rows
+// decided in one call (each batch of last atoms first by its ball, the rest
+// by the tight certificate, what that leaves by det Z formed as the
+// computation forms it), the certificates lane by lane for the tests, and
+// the bounds of roots and reciprocals they rest on.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "engine/kernels/isa_kernels.hpp"
+#include "engine/pruning/exact_z.hpp"
+#include "engine/pruning/lane_queues.hpp"
+#include "engine/pruning/quick_certificate.hpp"
+
+namespace varnholt::engine::VARNHOLT_ISA {
+
+using namespace lanes;
+
+namespace {
+
+// The lanes (A, B, C, P) of M batches that exactZSlack proves, as bits per
+// batch; P by the lanes' keys, C (each lane's row's third atom) by their
+// slots. Kept out of line: the eliminations need the registers to
+// themselves.
+template <int M>
+[[gnu::noinline]] std::array<std::uint32_t, M> provenByExactZ(const Vector3& A, const Vector3& B,
+                                                              const ChainColumns& chain, const RowSlots& slots,
+                                                              const VI (&keys)[M], const VF (&tau)[M],
+                                                              const ExactZBounds (&bounds)[M]) {
+    QuadrupleDistances d[M];
+    for (int m = 0; m < M; ++m)
+        d[m] = QuadrupleDistances(LaneCoordinates(A), LaneCoordinates(B), thirdAtoms(slots, slotsOf(rowsOf(keys[m]))),
+                                  LaneCoordinates(chain, lastsOf(keys[m])));
+    VF detZ[M];
+    zDeterminants<M>(d, detZ);
+    std::array<std::uint32_t, M> proven;
+    for (int m = 0; m < M; ++m) proven[m] = bitsAbove(exactZSlack(bounds[m], tau[m], detZ[m]), VF{});
+    return proven;
+}
+
+}  // namespace
+
+void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
+                             float* reciprocalHigh) {
+    VF v;
+    __builtin_memcpy(&v, x, sizeof v);
+    const VF r[4] = {rootBelow(v), rootAbove(v), reciprocalBelow(v), reciprocalAbove(v)};
+    __builtin_memcpy(rootLow, &r[0], sizeof v);
+    __builtin_memcpy(rootHigh, &r[1], sizeof v);
+    __builtin_memcpy(reciprocalLow, &r[2], sizeof v);
+    __builtin_memcpy(reciprocalHigh, &r[3], sizeof v);
+}
+
+void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
+                    const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
+                    Certificate certificate) {
+    const LaneCoordinates P(chain, firstLast, count);
+    // The limits of the atoms this call sees: its lanes and A, B, C.
+    float x[L + 3], y[L + 3], z[L + 3];
+    for (int t = 0; t < L; ++t) x[t] = P.x[t], y[t] = P.y[t], z[t] = P.z[t];
+    const Vector3* fixed[3] = {&A, &B, &C};
+    for (int m = 0; m < 3; ++m) x[L + m] = (*fixed[m])[0], y[L + m] = (*fixed[m])[1], z[L + m] = (*fixed[m])[2];
+    const ChainLimits limits = chainLimits(ChainColumns{x, y, z}, L + 3);
+    VF tau;
+    __builtin_memcpy(&tau, threshold, sizeof tau);
+    const RowConstants rc(A, B, C);
+    const LaneBasics basics(A, B, C, rc, P.x, P.y, P.z, limits.diagonal);
+    VF slack;
+    if (certificate == Certificate::Quick) {
+        slack = quickSlack(basics, tau, limits);
+    } else if (certificate == Certificate::Tight) {
+        slack = tightSlack(basics, tightParts(basics, rc, P.x, P.y, P.z), tau);
+    } else {
+        slack = exactZSlack(exactZBounds(basics, tightParts(basics, rc, P.x, P.y, P.z)), tau,
+                            zDeterminantsOf(A, B, LaneCoordinates(C), P));
+    }
+    const VI proven = limits.certifiable ? slack > VF{} : VI{};
+    __builtin_memcpy(skip, &proven, sizeof proven);
+}
+
+std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
+                            bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
+                            std::int64_t& skippedByBlock) {
+    const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
+    const Vector3 A = point(i), B = point(j);
+    std::int64_t skipped = 0;
+    for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k)
+        rows[k - firstRow] = {from, 0};
+
+    // The quadruples the ball's bound leaves, in order, for the tight
+    // certificate, a whole batch at a time (the quick one proves little
+    // more than the ball's bound), and what that leaves for exact det Z.
+    // Both queues run across the rows of the call, each lane with its row's
+    // index, so that their batches fill. Lanes are taken and moved as whole
+    // vectors, and appended by a compress where the instruction set has one:
+    // no step branches on a count of lanes. Each queue waits for two
+    // batches and proves them together: the tight certificate one batch
+    // right after the other, exact det Z both interleaved, so that their
+    // chains of dependent steps overlap. (Room for a batch more: a batch's
+    // lanes are added whole, then the first 2 L are tested.)
+    VI laneIndex;
+    for (int t = 0; t < L; ++t) laneIndex[t] = t;
+    Queue<0, 3> tight;
+    Queue<3, 3> exact;  // ExactZBounds' three
+    RowSlots slots{};  // whole tables are read: no lane takes an unset slot
+    // The constants of the rows whose third atoms share a batch (k / L),
+    // from blockFirst on; the first block's also give dAB, which A and B
+    // alone decide.
+    int blockFirst = firstRow;
+    RowLanes rowBlock;
+    auto formBlock = [&](int k) {
+        blockFirst = k;
+        rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min((k / L + 1) * L - 1, lastRow) - k + 1));
+    };
+    formBlock(firstRow);
+    const float dAB = rowBlock.dAB[0];
+    auto toRest = [&](int row, int l) {
+        RowRest& r = rows[row];
+        rest[r.from + r.count++] = l;
+    };
+    // Each lane's threshold: the larger of its row's floor and its last atom's ceiling.
+    auto thresholds = [&](VI lasts, VI rows) __attribute__((always_inline)) {
+        return maxF(lookup(slots.floor, slotsOf(rows)), gather(rules.ceilingAbove, lasts - 1));
+    };
+    // What the tight certificate leaves: det Z computed as the radius
+    // computation forms it, `batches` (one or two) batches at once; the rest
+    // is computed.
+    auto proveExact = [&](auto batches) __attribute__((always_inline)) {
+        constexpr int M = decltype(batches)::value;
+        VI keys[M];
+        VF tau[M];
+        ExactZBounds bounds[M];
+        int count[M];
+        for (int m = 0; m < M; ++m) {
+            Queue<3, 3>::Carried v;
+            count[m] = exact.take(laneIndex, keys[m], v);
+            tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
+            bounds[m] = ExactZBounds{v[0], v[1], v[2]};
+        }
+        const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
+        for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
+            const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
+            skipped += std::popcount(bits);
+            for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
+                const int t = __builtin_ctz(left);
+                toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
+            }
+        }
+    };
+    constexpr std::integral_constant<int, 1> oneBatch;
+    constexpr std::integral_constant<int, 2> twoBatches;
+    // A batch less than half full costs more than computing its lanes.
+    auto finishExact = [&]() {
+        if (exact.count > L) proveExact(twoBatches);
+        while (exact.count >= (L + 1) / 2) proveExact(oneBatch);
+        for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
+        exact.count = 0;
+    };
+    auto proveTight = [&]() __attribute__((always_inline)) {
+        VI keys;
+        Queue<0>::Carried none;
+        const int count = tight.take(laneIndex, keys, none);
+        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
+        const VF tau = thresholds(lasts, rowIndex);
+        const LaneCoordinates P(chain, lasts);
+        const LaneRows rc(slots, rowIndex, dAB);
+        const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
+        const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
+        const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
+        skipped += std::popcount(bits);
+        const ExactZBounds e = exactZBounds(b, t);
+        exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
+        if (exact.count >= 2 * L) proveExact(twoBatches);
+    };
+    // Called after each append to the tight queue: two full batches go.
+    auto proveTightWhenFull = [&]() __attribute__((always_inline)) {
+        if (tight.count >= 2 * L) proveTight(), proveTight();
+    };
+    // What each batch of last atoms needs, from the ball around it, decided
+    // for L batches at once when the sweep reaches them.
+    const BlockBalls& balls = rules.blocks;
+    BallsOfPair& pair = *rules.ofPair;
+    if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(A, B, dAB, chain, balls, pair);
+
+    // Rows up to `row` (an index in the call) get slots; a slot is free once
+    // no lane of the row that held it waits.
+    auto freeSlotsUpTo = [&](int row) {
+        while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
+    };
+    // Row k's constants into `rc` and its slot; returns its floor.
+    auto setRow = [&](int k, RowConstants& rc) {
+        if (k % L == 0 && k > firstRow) formBlock(k);
+        rc = RowConstants(rowBlock, k - blockFirst);
+        const float floor = rowFloor(rules, i, j, k);
+        slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
+        return floor;
+    };
+    // Rows of one quadruple each: straight to the tight certificate.
+    auto decideLast = [&](int k) {
+        RowConstants rc;
+        freeSlotsUpTo(k - firstRow);
+        setRow(k, rc);
+        tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
+        proveTightWhenFull();
+    };
+
+    // The rows of one run of third atoms go together (a run is one or more
+    // whole batches of third atoms; every row takes the groups of balls from
+    // the run's first batch on, and skips those before its own first batch).
+    // The balls' needs are formed once for them, from bounds that hold for
+    // each of them; each row still tests its balls' volumes and its lanes'
+    // dot products itself, but a ball that any of the rows opens is read
+    // once for all of them: consecutive rows open mostly the same balls.
+    auto decideRun = [&](int k) {
+        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
+                  rowsInRun = runEnd - k + 1;
+        freeSlotsUpTo(runEnd - firstRow);
+        RowConstants rc[THIRDRUN];
+        float togetherFloor = 0.0f;
+        for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
+        const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
+        if (balls.runLow != nullptr) {
+            runLow = balls.runLow + std::size_t(run) * balls.runStride;
+            runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
+        }
+        const RowsTogether together(rc, rowsInRun, chain, k);
+        // Lanes each row hands to the tight certificate; the others are proven.
+        int handedOn[THIRDRUN] = {};
+        // Batches of last atoms L at a time, one ball each: the whole balls
+        // are counted at once, the others' lanes tested one batch at a time.
+        const int firstBatch = k / L, lastBatch = (last - 1) / L;
+        // Each row's first batch (the one that holds the position after its
+        // third atom), counted from the run's first, and its lanes there from
+        // that position on (the lanes it leaves out there: ~fromRow). The
+        // balls before it are never open for the row.
+        // (Zero for every row where a run is one batch, as the compiler sees.)
+        int ownFirsts[THIRDRUN];
+        auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
+        std::uint32_t fromRow[THIRDRUN];
+        for (int m = 0; m < rowsInRun; ++m) {
+            ownFirsts[m] = (k + m) / L - firstBatch;
+            fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
+        }
+        // What the balls of a group need is one long chain of products and
+        // roots; two groups' needs are formed before either group's rows
+        // are decided, so that the chains overlap (four measured slower).
+        VF needDots[2], needSixes[2];
+        auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
+            std::array<VF, 4> v;
+            __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
+            __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
+            __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
+            __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
+            return v;
+        };
+        auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
+            const auto [cx, cy, cz, rho] = ballsAt(b);
+            VF ceilings;
+            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+            const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
+                                                           together.bounds, pair, b, cx, cy, cz, rho);
+            needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
+                                   needSix);
+        };
+        for (int b = firstBatch; b <= lastBatch; b += L) {
+            const int second = (b - firstBatch) / L % 2;  // the second group of a pair
+            if (second == 0) {
+                formNeeds(b, needDots[0], needSixes[0]);
+                if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+            }
+            const VF needDot = needDots[second], needSix = needSixes[second];
+            const auto [cx, cy, cz, rho] = ballsAt(b);
+            const int batches = std::min(L, lastBatch - b + 1);
+            const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
+            std::uint32_t open[THIRDRUN], anyOpen = 0;
+            for (int m = 0; m < rowsInRun; ++m) {
+                // Balls before the row's first batch hold none of its last atoms.
+                const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
+                const std::uint32_t whole =
+                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
+                // Only the row's first batch starts past its first lane (at
+                // row + 1), only its last one ends before its last (at `last`).
+                const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
+                           lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
+                skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
+                                (lastWhole ? (lastBatch + 1) * L - last : 0);
+                open[m] = inGroup & ~whole & ~before;
+                anyOpen |= open[m];
+            }
+            // Each ball that some row opens is read once for all rows; the
+            // lanes left of it (from each row's first lane on) go on for the
+            // rows that open it, ball by ball, so that each row's lanes stay
+            // in order.
+            for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
+                const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
+                const LaneCoordinates P(chain, l0, L);
+                const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
+                const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
+                const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
+                std::uint32_t left[THIRDRUN], rowsLeft = 0;
+                for (int m = 0; m < rowsInRun; ++m) {
+                    const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
+                    const std::uint32_t opens = 0u - ((open[m] >> g) & 1u);
+                    left[m] = opens & upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                              ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                    rowsLeft |= std::uint32_t(left[m] != 0) << m;
+                }
+                for (; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+                    const int m = std::countr_zero(rowsLeft);
+                    handedOn[m] += std::popcount(left[m]);
+                    tight.append(left[m], keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
+                    proveTightWhenFull();
+                }
+            }
+        }
+        for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
+        return runEnd + 1;
+    };
+    if (lastOnly)
+        for (int k = firstRow; k <= lastRow; ++k) decideLast(k);
+    else
+        for (int k = firstRow; k <= lastRow;) k = decideRun(k);
+    while (tight.count > 0) proveTight();
+    finishExact();
+    return skipped;
+}
+
+}  // namespace varnholt::engine::VARNHOLT_ISA

@@ -499,6 +499,79 @@ TEST(SpherePruning, SkipsMostOfACompactChainAndChangesNothing) {
     EXPECT_EQ(keptA, keptB);
 }
 
+// Each atom's ceiling, from the combinations of it with its nearest atoms in
+// space, must stay above every radius of its final memory list, or the
+// skipping would drop radii the list keeps. A hairpin puts each atom's
+// nearest atoms on the other strand, far along the chain; the adversarial
+// chains add degenerate and repeated atoms. Atoms with a radius of exactly 0
+// or not a number through them are left out: their lists follow other rules
+// (a zero is an empty slot), and the engine computes those again in full.
+TEST(SpherePruning, CeilingsStayAboveTheFinalMemoryLists) {
+    std::vector<std::pair<std::string, varnholt::Chain>> chains = adversarial::chains();
+    std::vector<std::array<double, 3>> hairpin;
+    for (int k = 0; k < 22; ++k) hairpin.push_back({3.3 * k, 0.9 * (k % 2), 0.0});
+    for (int k = 21; k >= 0; --k) hairpin.push_back({3.3 * k + 0.4, 4.8 - 0.9 * (k % 2), 0.7 * (k % 3)});
+    chains.emplace_back("hairpin", adversarial::fromPoints(hairpin));
+    const int memory = varnholt::analysis::MAXMEMORY;
+    int checked = 0;
+    // Whether each atom's list is of the plain kind, from every combination
+    // through it; the radius of a combination by its positions (0: none).
+    auto plainLists = [](int n, int width, auto radiusOf) {
+        std::vector<bool> plain(n, true);
+        std::vector<int> c(width);
+        for (int m = 0; m < width; ++m) c[m] = m + 1;
+        for (;;) {
+            if (const float R = radiusOf(c); !(R > 0.0f) && R != -1.0f)
+                for (int a : c) plain[a - 1] = false;
+            int m = width - 1;
+            while (m >= 0 && c[m] == n - (width - 1) + m) --m;
+            if (m < 0) break;
+            ++c[m];
+            for (int r = m + 1; r < width; ++r) c[r] = c[r - 1] + 1;
+        }
+        return plain;
+    };
+    auto checkBelow = [&](const std::string& name, const std::vector<float>& radii, const float* ceilings,
+                          const std::vector<bool>& plain) {
+        for (std::size_t a = 1; a <= plain.size(); ++a) {
+            if (!plain[a - 1]) continue;
+            ++checked;
+            for (int m = 0; m < memory; ++m) {
+                const float R = radii[(a - 1) * memory + m];
+                if (R != 0.0f) {
+                    EXPECT_LT(R, ceilings[a - 1]) << name << ": atom " << a;
+                }
+            }
+        }
+    };
+    for (const auto& [name, chain] : chains) {
+        const std::vector<varnholt::Atom>& atoms = chain.atoms;
+        const int n = static_cast<int>(atoms.size());
+        auto at = [&](int p) { return atoms[p - 1].coords; };
+        ProgressMeter meter({});
+        SweepOutcome out;
+        CircleRecords circles(n);
+        circleSweepFast(atoms, circles, 0.0f, {2, nullptr, false}, out, meter);
+        const std::vector<bool> plainCircles = plainLists(n, 3, [&](const std::vector<int>& c) {
+            const auto r = varnholt::analysis::circleRadius(at(c[0]), at(c[1]), at(c[2]));
+            return r.degenerate() ? -1.0f : r.R;
+        });
+        checkBelow(name + " (circles)", circles.memoryRadii, circleCeilings(atoms, memory, 2).data(), plainCircles);
+        const PaddedColumns columns(atoms);
+        const SpherePruning p = planSpherePruning(atoms, columns.view(), HistogramPlan(HistogramPlan::Exact, 1.0f),
+                                                  memory, 8, nullptr, 2);
+        if (!p.enabled) continue;  // too short, or beyond the certificates' limits
+        SphereRecords spheres(n);
+        sphereSweepFast(atoms, spheres, 0.0f, {2, nullptr, false}, out, meter);
+        const std::vector<bool> plainSpheres = plainLists(n, 4, [&](const std::vector<int>& c) {
+            const SphereRadius s = sphereRadius(at(c[0]), at(c[1]), at(c[2]), at(c[3]));
+            return s.degenerate ? -1.0f : s.R;
+        });
+        checkBelow(name + " (spheres)", spheres.memoryRadii, p.ceilingAbove.data(), plainSpheres);
+    }
+    EXPECT_GT(checked, 500);
+}
+
 // The balls and the table of runs and blocks must hold every atom they
 // claim, the partial last block and run included, far from the origin too
 // (where the float distances round the most).

@@ -276,7 +276,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-            std::uint32_t open[THIRDRUN], anyOpen = 0;
+            // Per ball of the group, the rows that open it.
+            std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 // Balls before the row's first batch hold none of its last atoms.
                 const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
@@ -288,8 +289,9 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
                 skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
-                open[m] = inGroup & ~whole & ~before;
-                anyOpen |= open[m];
+                const std::uint32_t open = inGroup & ~whole & ~before;
+                for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
+                anyOpen |= open;
             }
             // Each ball that some row opens is read once for all rows; the
             // lanes left of it (from each row's first lane on) go on for the
@@ -301,18 +303,14 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
                 const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
-                std::uint32_t left[THIRDRUN], rowsLeft = 0;
-                for (int m = 0; m < rowsInRun; ++m) {
+                for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
+                    const int m = std::countr_zero(rows);
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t opens = 0u - ((open[m] >> g) & 1u);
-                    left[m] = opens & upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
-                              ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
-                    rowsLeft |= std::uint32_t(left[m] != 0) << m;
-                }
-                for (; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
-                    const int m = std::countr_zero(rowsLeft);
-                    handedOn[m] += std::popcount(left[m]);
-                    tight.append(left[m], keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
+                    const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                                               ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                    if (left == 0) continue;
+                    handedOn[m] += std::popcount(left);
+                    tight.append(left, keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
                     proveTightWhenFull();
                 }
             }

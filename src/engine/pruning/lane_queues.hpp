@@ -47,6 +47,18 @@ template <class T>
     const __m512i low = _mm512_loadu_si512(table), high = _mm512_loadu_si512(table + 16);
     const __m512i picked = _mm512_permutex2var_epi32(low, reinterpret_cast<__m512i>(slot), high);
     __builtin_memcpy(&out, &picked, sizeof out);
+#elif defined(__AVX2__) && VARNHOLT_LANES == 8
+    // Each quarter of the table permuted by the slots' low three bits, then
+    // their bits 3 and 4 (moved to the sign, which the blends read) pick the quarter.
+    const __m256i index = reinterpret_cast<__m256i>(slot);
+    __m256 quarter[4];
+    for (int q = 0; q < 4; ++q)
+        quarter[q] = _mm256_permutevar8x32_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(table) + 8 * q), index);
+    const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28)),
+                 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(index, 27));
+    const __m256 picked = _mm256_blendv_ps(_mm256_blendv_ps(quarter[0], quarter[1], bit3),
+                                           _mm256_blendv_ps(quarter[2], quarter[3], bit3), bit4);
+    __builtin_memcpy(&out, &picked, sizeof out);
 #else
     for (int t = 0; t < L; ++t) out[t] = table[slot[t]];
 #endif
@@ -94,6 +106,22 @@ constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
 // of the tight certificate to the second, so they store as little as they
 // can: a full batch gathers its coordinates and thresholds again. Room for
 // BATCHES batches of lanes.
+#if defined(__AVX2__) && VARNHOLT_LANES == 8
+// For each mask of 8 lanes, the positions of its lanes set, in order (then
+// zeros): the permutation that gathers them at the front.
+struct CompressOrder {
+    std::uint8_t order[256][8];
+};
+constexpr CompressOrder compressOrder() {
+    CompressOrder c{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int t = 0, at = 0; t < 8; ++t)
+            if (bits >> t & 1) c.order[bits][at++] = static_cast<std::uint8_t>(t);
+    return c;
+}
+constexpr CompressOrder COMPRESSORDER = compressOrder();
+#endif
+
 template <int FLOATS, int BATCHES = 2>
 struct Queue {
     using Carried = std::array<VF, FLOATS>;
@@ -118,6 +146,22 @@ struct Queue {
         const int at = count;  // in a register: the stores below might alias `count`
         auto put = [&](auto* to, auto lanes) {
             _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
+        };
+        put(key, keys);
+        for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);
+        count += std::popcount(bits);
+#elif defined(__AVX2__) && VARNHOLT_LANES == 8
+        // The lanes set moved to the front by a permutation from a table and
+        // stored whole: the lanes past them land in the room after the lanes
+        // held (never more than BATCHES - 1 batches before an append), where
+        // later appends overwrite them.
+        static_assert(BATCHES >= 3, "whole stores need a batch of room past the lanes held");
+        const int at = count;
+        const __m256i order =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(COMPRESSORDER.order[bits & 0xff])));
+        auto put = [&](auto* to, auto lanes) {
+            const __m256i moved = _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(lanes), order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), moved);
         };
         put(key, keys);
         for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);

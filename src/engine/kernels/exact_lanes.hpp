@@ -16,23 +16,28 @@ namespace varnholt::engine::VARNHOLT_ISA::lanes {
 // M sets of L matrices go step by step together: one set's steps wait on
 // each other (divisions, conversions), the sets' steps do not.
 template <int N, int M>
-[[gnu::always_inline]] inline void determinants(VF (&W)[M][N][N], VF (&det)[M]) {
+struct Elimination {
+    VF (&W)[M][N][N];
     VF S[M][N];
-    #pragma GCC unroll 8
-    for (int r = 0; r < N; ++r)
-        #pragma GCC unroll 2
-        for (int m = 0; m < M; ++m) {
-            VF s = VF{};
-            #pragma GCC unroll 8
-            for (int c = 0; c < N; ++c) {
-                VF a = magnitude(W[m][r][c]);
-                s = a >= s ? a : s;  // a NaN never replaces the scale
-            }
-            S[m][r] = s;
-        }
     VI dead[M] = {}, odd[M] = {};
-    #pragma GCC unroll 8
-    for (int k = 0; k < N - 1; ++k) {
+
+    [[gnu::always_inline]] explicit Elimination(VF (&matrices)[M][N][N]) : W(matrices) {
+        #pragma GCC unroll 8
+        for (int r = 0; r < N; ++r)
+            #pragma GCC unroll 2
+            for (int m = 0; m < M; ++m) {
+                VF s = VF{};
+                #pragma GCC unroll 8
+                for (int c = 0; c < N; ++c) {
+                    VF a = magnitude(W[m][r][c]);
+                    s = a >= s ? a : s;  // a NaN never replaces the scale
+                }
+                S[m][r] = s;
+            }
+    }
+
+    // Step k (of N - 1): the pivot of column k and the rows below it.
+    [[gnu::always_inline]] void step(int k) {
         VF rmax[M], pivot[M];  // the pivot as floats: integer vector compares trip this compiler
         #pragma GCC unroll 2
         for (int m = 0; m < M; ++m) rmax[m] = VF{}, pivot[m] = broadcast(-1.0f);
@@ -73,14 +78,41 @@ template <int N, int M>
                     W[m][i][c] = narrow(minusProduct(widen(W[m][i][c]), f, widen(W[m][k][c])));
             }
     }
-    #pragma GCC unroll 2
-    for (int m = 0; m < M; ++m) {
-        VF d = broadcast(1.0f);
-        #pragma GCC unroll 8
-        for (int i = 0; i < N; ++i) d = d * W[m][i][i];
-        VF sign = odd[m] ? broadcast(-1.0f) : broadcast(1.0f);
-        det[m] = dead[m] ? VF{} : sign * d;
+
+    [[gnu::always_inline]] void determinants(VF (&det)[M]) const {
+        #pragma GCC unroll 2
+        for (int m = 0; m < M; ++m) {
+            VF d = broadcast(1.0f);
+            #pragma GCC unroll 8
+            for (int i = 0; i < N; ++i) d = d * W[m][i][i];
+            VF sign = odd[m] ? broadcast(-1.0f) : broadcast(1.0f);
+            det[m] = dead[m] ? VF{} : sign * d;
+        }
     }
+};
+
+template <int N, int M>
+[[gnu::always_inline]] inline void determinants(VF (&W)[M][N][N], VF (&det)[M]) {
+    Elimination<N, M> e(W);
+    #pragma GCC unroll 8
+    for (int k = 0; k < N - 1; ++k) e.step(k);
+    e.determinants(det);
+}
+
+// Two kinds of matrix (sizes N1 and N2) eliminated step by step together,
+// each exactly as alone: their chains of dependent steps overlap.
+template <int N1, int M1, int N2, int M2>
+[[gnu::always_inline]] inline void determinantsTogether(VF (&W1)[M1][N1][N1], VF (&det1)[M1], VF (&W2)[M2][N2][N2],
+                                                        VF (&det2)[M2]) {
+    Elimination<N1, M1> a(W1);
+    Elimination<N2, M2> b(W2);
+    #pragma GCC unroll 8
+    for (int k = 0; k < (N1 > N2 ? N1 : N2) - 1; ++k) {
+        if (k < N1 - 1) a.step(k);
+        if (k < N2 - 1) b.step(k);
+    }
+    a.determinants(det1);
+    b.determinants(det2);
 }
 
 template <int N>
@@ -114,9 +146,8 @@ struct QuadrupleDistances {
 // The bordered matrix Z of those distances and its determinant, as the
 // sphere radius computation forms them; for M sets of lanes at once.
 template <int M>
-[[gnu::always_inline]] inline void zDeterminants(const QuadrupleDistances (&d)[M], VF (&det)[M]) {
+[[gnu::always_inline]] inline void zMatrices(const QuadrupleDistances (&d)[M], VF (&Z)[M][5][5]) {
     const VF zero = VF{}, one = broadcast(1.0f);
-    VF Z[M][5][5];
     #pragma GCC unroll 2
     for (int m = 0; m < M; ++m) {
         const VF rows[5][5] = {{zero, d[m].dAB, d[m].dAC, d[m].dA, one},
@@ -127,6 +158,11 @@ template <int M>
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 5; ++c) Z[m][r][c] = rows[r][c];
     }
+}
+template <int M>
+[[gnu::always_inline]] inline void zDeterminants(const QuadrupleDistances (&d)[M], VF (&det)[M]) {
+    VF Z[M][5][5];
+    zMatrices<M>(d, Z);
     determinants<5, M>(Z, det);
 }
 [[gnu::always_inline]] inline VF zDeterminants(const QuadrupleDistances& d) {

@@ -17,14 +17,15 @@ void sphereRadiiOf(const ChainColumns& chain, const QuadrupleLanes& quadruples, 
     const QuadrupleDistances d(A, B, C, P);
     const VF zero = VF{}, one = broadcast(1.0f);
 
-    // SQDIST and COPLANAR eliminated side by side: their steps interleave.
+    // SQDIST, COPLANAR and Z eliminated side by side: their steps interleave.
     VF fours[2][4][4] = {
         {{zero, d.dAB, d.dAC, d.dA}, {d.dAB, zero, d.dBC, d.dB}, {d.dAC, d.dBC, zero, d.dC}, {d.dA, d.dB, d.dC, zero}},
         {{A.x, B.x, C.x, P.x}, {A.y, B.y, C.y, P.y}, {A.z, B.z, C.z, P.z}, {one, one, one, one}}};
-    VF detFours[2];
-    determinants<4, 2>(fours, detFours);
-    const VF detSquared = detFours[0], detCoplanar = detFours[1];
-    const VF detZ = zDeterminants(d);
+    VF Z[1][5][5];
+    zMatrices<1>({d}, Z);
+    VF detFours[2], detFive[1];
+    determinantsTogether<4, 2, 5, 1>(fours, detFours, Z, detFive);
+    const VF detSquared = detFours[0], detCoplanar = detFours[1], detZ = detFive[0];
     const VF radiusSquared = detZ == VF{} ? broadcast(-1.0f) : narrow(-(widen(detSquared) / (widen(detZ) * 2.0)));
     const VI none = MASK(radiusSquared < VF{}) | MASK(detCoplanar == VF{});
     const VF r = squareRoots(none ? zero : radiusSquared);

@@ -41,6 +41,279 @@ template <int M>
     return proven;
 }
 
+// One call of the rows kernel (see sphereSkipRows): the rows (i, j, k, .),
+// k = firstRow to lastRow, their lanes waiting for a certificate, and the
+// steps that decide them.
+struct RowsKernel {
+    const ChainColumns& chain;
+    const int i, j, firstRow, lastRow, last;
+    const SkipRules& rules;
+    std::int32_t* const rest;
+    RowRest* const rows;
+    std::int64_t& skippedByBlock;
+    const Vector3 A, B;
+    std::int64_t skipped = 0;
+
+    // The quadruples the ball's bound leaves, in order, for the tight
+    // certificate, a whole batch at a time (the quick one proves little
+    // more than the ball's bound), and what that leaves for exact det Z.
+    // Both queues run across the rows of the call, each lane with its row's
+    // index, so that their batches fill. Lanes are taken and moved as whole
+    // vectors, and appended by a compress where the instruction set has one:
+    // no step branches on a count of lanes. Each queue waits for two
+    // batches and proves them together: the tight certificate one batch
+    // right after the other, exact det Z both interleaved, so that their
+    // chains of dependent steps overlap. (Room for a batch more: a batch's
+    // lanes are added whole, then the first 2 L are tested.)
+    VI laneIndex;
+    Queue<0, 3> tight;
+    Queue<3, 3> exact;  // ExactZBounds' three
+    RowSlots slots{};  // whole tables are read: no lane takes an unset slot
+    // The constants of the rows whose third atoms share a batch (k / L),
+    // from blockFirst on; the first block's also give dAB, which A and B
+    // alone decide.
+    int blockFirst;
+    RowLanes rowBlock;
+    float dAB;
+    // The balls around the batches of last atoms, and what A and B alone
+    // decide of them (formed again when the pair is not the last call's).
+    // Each batch's need comes from its ball, L balls at once (decideRun).
+    const BlockBalls& balls;
+    BallsOfPair& pair;
+
+    RowsKernel(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last, const SkipRules& rules,
+               std::int32_t* rest, RowRest* rows, std::int64_t& skippedByBlock)
+        : chain(chain), i(i), j(j), firstRow(firstRow), lastRow(lastRow), last(last), rules(rules), rest(rest),
+          rows(rows), skippedByBlock(skippedByBlock), A(point(i)), B(point(j)), blockFirst(firstRow),
+          balls(rules.blocks), pair(*rules.ofPair) {
+        for (int t = 0; t < L; ++t) laneIndex[t] = t;
+        formBlock(firstRow);
+        dAB = rowBlock.dAB[0];
+    }
+
+    std::int64_t decide(bool lastOnly) {
+        for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k)
+            rows[k - firstRow] = {from, 0};
+        if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(A, B, dAB, chain, balls, pair);
+        if (lastOnly)
+            for (int k = firstRow; k <= lastRow; ++k) decideLast(k);
+        else
+            for (int k = firstRow; k <= lastRow;) k = decideRun(k);
+        while (tight.count > 0) proveTight();
+        finishExact();
+        return skipped;
+    }
+
+    Vector3 point(int p) const { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; }
+
+    void formBlock(int k) {
+        blockFirst = k;
+        rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min((k / L + 1) * L - 1, lastRow) - k + 1));
+    }
+
+    void toRest(int row, int l) {
+        RowRest& r = rows[row];
+        rest[r.from + r.count++] = l;
+    }
+
+    // Each lane's threshold: the larger of its row's floor and its last atom's ceiling.
+    [[gnu::always_inline]] VF thresholds(VI lasts, VI rowIndex) const {
+        return maxF(lookup(slots.floor, slotsOf(rowIndex)), gather(rules.ceilingAbove, lasts - 1));
+    }
+
+    // What the tight certificate leaves: det Z computed as the radius
+    // computation forms it, M (one or two) batches at once; the rest is
+    // computed.
+    template <int M>
+    [[gnu::always_inline]] void proveExact() {
+    VI keys[M];
+    VF tau[M];
+    ExactZBounds bounds[M];
+    int count[M];
+    for (int m = 0; m < M; ++m) {
+        Queue<3, 3>::Carried v;
+        count[m] = exact.take(laneIndex, keys[m], v);
+        tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
+        bounds[m] = ExactZBounds{v[0], v[1], v[2]};
+    }
+    const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
+    for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
+        const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
+        skipped += std::popcount(bits);
+        for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
+            const int t = __builtin_ctz(left);
+            toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
+        }
+    }
+    }
+
+    // A batch less than half full costs more than computing its lanes.
+    void finishExact() {
+    if (exact.count > L) proveExact<2>();
+    while (exact.count >= (L + 1) / 2) proveExact<1>();
+    for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
+    exact.count = 0;
+    }
+
+    [[gnu::always_inline]] void proveTight() {
+    VI keys;
+    Queue<0>::Carried none;
+    const int count = tight.take(laneIndex, keys, none);
+    const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
+    const VF tau = thresholds(lasts, rowIndex);
+    const LaneCoordinates P(chain, lasts);
+    const LaneRows rc(slots, rowIndex, dAB);
+    const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
+    const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
+    const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
+    skipped += std::popcount(bits);
+    const ExactZBounds e = exactZBounds(b, t);
+    exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
+    if (exact.count >= 2 * L) proveExact<2>();
+    }
+
+    // Called after each append to the tight queue: two full batches go.
+    [[gnu::always_inline]] void proveTightWhenFull() {
+        if (tight.count >= 2 * L) proveTight(), proveTight();
+    }
+
+// Rows up to `row` (an index in the call) get slots; a slot is free once
+// no lane of the row that held it waits.
+    void freeSlotsUpTo(int row) {
+    while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
+    if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
+    }
+
+    // Row k's constants into `rc` and its slot; returns its floor.
+    float setRow(int k, RowConstants& rc) {
+    if (k % L == 0 && k > firstRow) formBlock(k);
+    rc = RowConstants(rowBlock, k - blockFirst);
+    const float floor = rowFloor(rules, i, j, k);
+    slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
+    return floor;
+    }
+
+    // Rows of one quadruple each: straight to the tight certificate.
+    void decideLast(int k) {
+    RowConstants rc;
+    freeSlotsUpTo(k - firstRow);
+    setRow(k, rc);
+    tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
+    proveTightWhenFull();
+    }
+
+    // The rows of one run of third atoms go together (a run is one or more
+    // whole batches of third atoms; every row takes the groups of balls from
+    // the run's first batch on, and skips those before its own first batch).
+    // The balls' needs are formed once for them, from bounds that hold for
+    // each of them; each row still tests its balls' volumes and its lanes'
+    // dot products itself, but a ball that any of the rows opens is read
+    // once for all of them: consecutive rows open mostly the same balls.
+    int decideRun(int k) {
+    const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
+              rowsInRun = runEnd - k + 1;
+    freeSlotsUpTo(runEnd - firstRow);
+    RowConstants rc[THIRDRUN];
+    float togetherFloor = 0.0f;
+    for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
+    const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
+    if (balls.runLow != nullptr) {
+        runLow = balls.runLow + std::size_t(run) * balls.runStride;
+        runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
+    }
+    const RowsTogether together(rc, rowsInRun, chain, k);
+    // Lanes each row hands to the tight certificate; the others are proven.
+    int handedOn[THIRDRUN] = {};
+    // Batches of last atoms L at a time, one ball each: the whole balls
+    // are counted at once, the others' lanes tested one batch at a time.
+    const int firstBatch = k / L, lastBatch = (last - 1) / L;
+    // Each row's first batch (the one that holds the position after its
+    // third atom), counted from the run's first, and its lanes there from
+    // that position on (the lanes it leaves out there: ~fromRow). The
+    // balls before it are never open for the row.
+    // (Zero for every row where a run is one batch, as the compiler sees.)
+    int ownFirsts[THIRDRUN];
+    auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
+    std::uint32_t fromRow[THIRDRUN];
+    for (int m = 0; m < rowsInRun; ++m) {
+        ownFirsts[m] = (k + m) / L - firstBatch;
+        fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
+    }
+    // What the balls of a group need is one long chain of products and
+    // roots; two groups' needs are formed before either group's rows
+    // are decided, so that the chains overlap (four measured slower).
+    VF needDots[2], needSixes[2];
+    auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
+        std::array<VF, 4> v;
+        __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
+        __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
+        __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
+        __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
+        return v;
+    };
+    auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
+        const auto [cx, cy, cz, rho] = ballsAt(b);
+        VF ceilings;
+        __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+        const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
+                                                       together.bounds, pair, b, cx, cy, cz, rho);
+        needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
+                               needSix);
+    };
+    for (int b = firstBatch; b <= lastBatch; b += L) {
+        const int second = (b - firstBatch) / L % 2;  // the second group of a pair
+        if (second == 0) {
+            formNeeds(b, needDots[0], needSixes[0]);
+            if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+        }
+        const VF needDot = needDots[second], needSix = needSixes[second];
+        const auto [cx, cy, cz, rho] = ballsAt(b);
+        const int batches = std::min(L, lastBatch - b + 1);
+        const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
+        // Per ball of the group, the rows that open it.
+        std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
+        for (int m = 0; m < rowsInRun; ++m) {
+            // Balls before the row's first batch hold none of its last atoms.
+            const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
+            const std::uint32_t whole =
+                bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
+            // Only the row's first batch starts past its first lane (at
+            // row + 1), only its last one ends before its last (at `last`).
+            const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
+                       lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
+            skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
+                            (lastWhole ? (lastBatch + 1) * L - last : 0);
+            const std::uint32_t open = inGroup & ~whole & ~before;
+            for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
+            anyOpen |= open;
+        }
+        // Each ball that some row opens is read once for all rows; the
+        // lanes left of it (from each row's first lane on) go on for the
+        // rows that open it, ball by ball, so that each row's lanes stay
+        // in order.
+        for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
+            const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
+            const LaneCoordinates P(chain, l0, L);
+            const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
+            const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
+            const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
+            for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
+                const int m = std::countr_zero(rows);
+                const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
+                const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                                           ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                if (left == 0) continue;
+                handedOn[m] += std::popcount(left);
+                tight.append(left, keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
+                proveTightWhenFull();
+            }
+        }
+    }
+    for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
+    return runEnd + 1;
+    }
+};
+
 }  // namespace
 
 void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
@@ -84,247 +357,8 @@ void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
 std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last,
                             bool lastOnly, const SkipRules& rules, std::int32_t* rest, RowRest* rows,
                             std::int64_t& skippedByBlock) {
-    const auto point = [&](int p) { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; };
-    const Vector3 A = point(i), B = point(j);
-    std::int64_t skipped = 0;
-    for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k)
-        rows[k - firstRow] = {from, 0};
-
-    // The quadruples the ball's bound leaves, in order, for the tight
-    // certificate, a whole batch at a time (the quick one proves little
-    // more than the ball's bound), and what that leaves for exact det Z.
-    // Both queues run across the rows of the call, each lane with its row's
-    // index, so that their batches fill. Lanes are taken and moved as whole
-    // vectors, and appended by a compress where the instruction set has one:
-    // no step branches on a count of lanes. Each queue waits for two
-    // batches and proves them together: the tight certificate one batch
-    // right after the other, exact det Z both interleaved, so that their
-    // chains of dependent steps overlap. (Room for a batch more: a batch's
-    // lanes are added whole, then the first 2 L are tested.)
-    VI laneIndex;
-    for (int t = 0; t < L; ++t) laneIndex[t] = t;
-    Queue<0, 3> tight;
-    Queue<3, 3> exact;  // ExactZBounds' three
-    RowSlots slots{};  // whole tables are read: no lane takes an unset slot
-    // The constants of the rows whose third atoms share a batch (k / L),
-    // from blockFirst on; the first block's also give dAB, which A and B
-    // alone decide.
-    int blockFirst = firstRow;
-    RowLanes rowBlock;
-    auto formBlock = [&](int k) {
-        blockFirst = k;
-        rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min((k / L + 1) * L - 1, lastRow) - k + 1));
-    };
-    formBlock(firstRow);
-    const float dAB = rowBlock.dAB[0];
-    auto toRest = [&](int row, int l) {
-        RowRest& r = rows[row];
-        rest[r.from + r.count++] = l;
-    };
-    // Each lane's threshold: the larger of its row's floor and its last atom's ceiling.
-    auto thresholds = [&](VI lasts, VI rows) __attribute__((always_inline)) {
-        return maxF(lookup(slots.floor, slotsOf(rows)), gather(rules.ceilingAbove, lasts - 1));
-    };
-    // What the tight certificate leaves: det Z computed as the radius
-    // computation forms it, `batches` (one or two) batches at once; the rest
-    // is computed.
-    auto proveExact = [&](auto batches) __attribute__((always_inline)) {
-        constexpr int M = decltype(batches)::value;
-        VI keys[M];
-        VF tau[M];
-        ExactZBounds bounds[M];
-        int count[M];
-        for (int m = 0; m < M; ++m) {
-            Queue<3, 3>::Carried v;
-            count[m] = exact.take(laneIndex, keys[m], v);
-            tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
-            bounds[m] = ExactZBounds{v[0], v[1], v[2]};
-        }
-        const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
-        for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
-            const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
-            skipped += std::popcount(bits);
-            for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
-                const int t = __builtin_ctz(left);
-                toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
-            }
-        }
-    };
-    constexpr std::integral_constant<int, 1> oneBatch;
-    constexpr std::integral_constant<int, 2> twoBatches;
-    // A batch less than half full costs more than computing its lanes.
-    auto finishExact = [&]() {
-        if (exact.count > L) proveExact(twoBatches);
-        while (exact.count >= (L + 1) / 2) proveExact(oneBatch);
-        for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
-        exact.count = 0;
-    };
-    auto proveTight = [&]() __attribute__((always_inline)) {
-        VI keys;
-        Queue<0>::Carried none;
-        const int count = tight.take(laneIndex, keys, none);
-        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
-        const VF tau = thresholds(lasts, rowIndex);
-        const LaneCoordinates P(chain, lasts);
-        const LaneRows rc(slots, rowIndex, dAB);
-        const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
-        const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
-        const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
-        skipped += std::popcount(bits);
-        const ExactZBounds e = exactZBounds(b, t);
-        exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
-        if (exact.count >= 2 * L) proveExact(twoBatches);
-    };
-    // Called after each append to the tight queue: two full batches go.
-    auto proveTightWhenFull = [&]() __attribute__((always_inline)) {
-        if (tight.count >= 2 * L) proveTight(), proveTight();
-    };
-    // What each batch of last atoms needs, from the ball around it, decided
-    // for L batches at once when the sweep reaches them.
-    const BlockBalls& balls = rules.blocks;
-    BallsOfPair& pair = *rules.ofPair;
-    if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(A, B, dAB, chain, balls, pair);
-
-    // Rows up to `row` (an index in the call) get slots; a slot is free once
-    // no lane of the row that held it waits.
-    auto freeSlotsUpTo = [&](int row) {
-        while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
-        if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
-    };
-    // Row k's constants into `rc` and its slot; returns its floor.
-    auto setRow = [&](int k, RowConstants& rc) {
-        if (k % L == 0 && k > firstRow) formBlock(k);
-        rc = RowConstants(rowBlock, k - blockFirst);
-        const float floor = rowFloor(rules, i, j, k);
-        slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
-        return floor;
-    };
-    // Rows of one quadruple each: straight to the tight certificate.
-    auto decideLast = [&](int k) {
-        RowConstants rc;
-        freeSlotsUpTo(k - firstRow);
-        setRow(k, rc);
-        tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
-        proveTightWhenFull();
-    };
-
-    // The rows of one run of third atoms go together (a run is one or more
-    // whole batches of third atoms; every row takes the groups of balls from
-    // the run's first batch on, and skips those before its own first batch).
-    // The balls' needs are formed once for them, from bounds that hold for
-    // each of them; each row still tests its balls' volumes and its lanes'
-    // dot products itself, but a ball that any of the rows opens is read
-    // once for all of them: consecutive rows open mostly the same balls.
-    auto decideRun = [&](int k) {
-        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
-                  rowsInRun = runEnd - k + 1;
-        freeSlotsUpTo(runEnd - firstRow);
-        RowConstants rc[THIRDRUN];
-        float togetherFloor = 0.0f;
-        for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
-        const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
-        if (balls.runLow != nullptr) {
-            runLow = balls.runLow + std::size_t(run) * balls.runStride;
-            runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
-        }
-        const RowsTogether together(rc, rowsInRun, chain, k);
-        // Lanes each row hands to the tight certificate; the others are proven.
-        int handedOn[THIRDRUN] = {};
-        // Batches of last atoms L at a time, one ball each: the whole balls
-        // are counted at once, the others' lanes tested one batch at a time.
-        const int firstBatch = k / L, lastBatch = (last - 1) / L;
-        // Each row's first batch (the one that holds the position after its
-        // third atom), counted from the run's first, and its lanes there from
-        // that position on (the lanes it leaves out there: ~fromRow). The
-        // balls before it are never open for the row.
-        // (Zero for every row where a run is one batch, as the compiler sees.)
-        int ownFirsts[THIRDRUN];
-        auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
-        std::uint32_t fromRow[THIRDRUN];
-        for (int m = 0; m < rowsInRun; ++m) {
-            ownFirsts[m] = (k + m) / L - firstBatch;
-            fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
-        }
-        // What the balls of a group need is one long chain of products and
-        // roots; two groups' needs are formed before either group's rows
-        // are decided, so that the chains overlap (four measured slower).
-        VF needDots[2], needSixes[2];
-        auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
-            std::array<VF, 4> v;
-            __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
-            __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
-            __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
-            __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
-            return v;
-        };
-        auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
-            const auto [cx, cy, cz, rho] = ballsAt(b);
-            VF ceilings;
-            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-            const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
-                                                           together.bounds, pair, b, cx, cy, cz, rho);
-            needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
-                                   needSix);
-        };
-        for (int b = firstBatch; b <= lastBatch; b += L) {
-            const int second = (b - firstBatch) / L % 2;  // the second group of a pair
-            if (second == 0) {
-                formNeeds(b, needDots[0], needSixes[0]);
-                if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
-            }
-            const VF needDot = needDots[second], needSix = needSixes[second];
-            const auto [cx, cy, cz, rho] = ballsAt(b);
-            const int batches = std::min(L, lastBatch - b + 1);
-            const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-            // Per ball of the group, the rows that open it.
-            std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
-            for (int m = 0; m < rowsInRun; ++m) {
-                // Balls before the row's first batch hold none of its last atoms.
-                const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
-                const std::uint32_t whole =
-                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
-                // Only the row's first batch starts past its first lane (at
-                // row + 1), only its last one ends before its last (at `last`).
-                const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
-                           lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-                skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
-                                (lastWhole ? (lastBatch + 1) * L - last : 0);
-                const std::uint32_t open = inGroup & ~whole & ~before;
-                for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
-                anyOpen |= open;
-            }
-            // Each ball that some row opens is read once for all rows; the
-            // lanes left of it (from each row's first lane on) go on for the
-            // rows that open it, ball by ball, so that each row's lanes stay
-            // in order.
-            for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
-                const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
-                const LaneCoordinates P(chain, l0, L);
-                const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
-                const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
-                const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
-                for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
-                    const int m = std::countr_zero(rows);
-                    const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
-                                               ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
-                    if (left == 0) continue;
-                    handedOn[m] += std::popcount(left);
-                    tight.append(left, keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
-                    proveTightWhenFull();
-                }
-            }
-        }
-        for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
-        return runEnd + 1;
-    };
-    if (lastOnly)
-        for (int k = firstRow; k <= lastRow; ++k) decideLast(k);
-    else
-        for (int k = firstRow; k <= lastRow;) k = decideRun(k);
-    while (tight.count > 0) proveTight();
-    finishExact();
-    return skipped;
+    RowsKernel kernel(chain, i, j, firstRow, lastRow, last, rules, rest, rows, skippedByBlock);
+    return kernel.decide(lastOnly);
 }
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

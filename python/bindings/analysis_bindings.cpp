@@ -133,10 +133,8 @@ thickness, OSError when the file cannot be written.)")
 
     defAnalysis(
         m, "analyse",
-        [](const py::object& coords, const std::string& fit, int threads, const py::object& residues,
+        [](const py::object& coords, varnholt::Fit f, varnholt::Options options, const py::object& residues,
            const py::object& progress) {
-            const varnholt::Fit f = fitOf(fit);
-            varnholt::Options options = optionsWith(threads);
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);  // analyse checks its coordinates
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);

@@ -30,15 +30,7 @@ py::array view(const py::object& owner, const std::vector<T>& data, std::vector<
     return a;
 }
 
-// Registers an analysis call of (coords, fit, threads, residues, progress)
-// with those names and their defaults.
-template <class Function>
-void defAnalysis(py::module_& m, const char* name, Function&& function, const char* doc) {
-    m.def(name, std::forward<Function>(function), py::arg("coords"), py::arg("fit") = "circles",
-          py::arg("threads") = 0, py::arg("residues") = py::none(), py::arg("progress") = py::none(), doc);
-}
-
-// The options of such a call.
+// The options of an analysis call.
 inline varnholt::Options optionsWith(int threads) {
     if (threads < 0) throw py::value_error("threads must be 0 (one per core) or more");
     varnholt::Options options;
@@ -49,6 +41,22 @@ inline varnholt::Options optionsWith(int threads) {
 inline varnholt::Fit fitOf(const std::string& fit) {
     if (const std::optional<varnholt::Fit> named = varnholt::fitNamed(fit)) return *named;
     throw py::value_error("fit must be 'circles' or 'spheres', not '" + fit + "'");
+}
+
+// Registers an analysis call of (coords, fit, threads, residues, progress)
+// with those names and their defaults; `function` takes the fit and the
+// options they name (coords, Fit, Options, residues, progress).
+template <class Function>
+void defAnalysis(py::module_& m, const char* name, Function function, const char* doc) {
+    m.def(
+        name,
+        [function](const py::object& coords, const std::string& fit, int threads, const py::object& residues,
+                   const py::object& progress) {
+            const varnholt::Fit f = fitOf(fit);
+            return function(coords, f, optionsWith(threads), residues, progress);
+        },
+        py::arg("coords"), py::arg("fit") = "circles", py::arg("threads") = 0, py::arg("residues") = py::none(),
+        py::arg("progress") = py::none(), doc);
 }
 
 // The coordinates as the reader would store them: each rounded once to a 32-bit float.

@@ -144,10 +144,8 @@ to analyse() of that frame's coordinates.)");
 
     defAnalysis(
         m, "analyse_frames",
-        [](const py::object& coords, const std::string& fit, int threads, const py::object& residues,
+        [](const py::object& coords, varnholt::Fit f, varnholt::Options options, const py::object& residues,
            const py::object& progress) {
-            const varnholt::Fit f = fitOf(fit);
-            varnholt::Options options = optionsWith(threads);
             const py::array asArray = py::array::ensure(coords);
             if (!asArray || asArray.ndim() != 3 || asArray.shape(2) != 3 || asArray.shape(0) < 1)
                 throw py::value_error("coords must have shape (F, N, 3) with at least one frame, not " +

@@ -59,7 +59,7 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
 }
 
 // The pieces of a sweep on `threads` threads: finer ones balance the
-// threads, but a piece of fewer than some ten thousand combinations costs
+// threads, but a piece of fewer than about 50,000 combinations costs
 // more in records, merging and the start of a thread than its work (a
 // small chain's sweep is then one piece on the calling thread).
 std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads) {

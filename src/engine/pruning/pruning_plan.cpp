@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -115,26 +116,19 @@ void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize)
 // same ones.
 std::vector<int> nearestNeighbours(const std::vector<Atom>& atoms, int x) {
     const int n = static_cast<int>(atoms.size());
-    const int keep = std::min(CEILINGNEIGHBOURS, n - 1);
-    std::vector<std::pair<double, int>> best;  // a max-heap of the nearest so far
-    best.reserve(keep + 1);
+    std::vector<std::pair<double, int>> byDistance;  // (squared distance, position)
     const auto& a = atoms[x - 1].coords;
-    for (int y = 1; y <= n && keep > 0; ++y) {
+    for (int y = 1; y <= n; ++y) {
         if (y == x) continue;
         const auto& b = atoms[y - 1].coords;
         double d2 = 0;
         for (int m = 0; m < 3; ++m) d2 += (double(b[m]) - double(a[m])) * (double(b[m]) - double(a[m]));
-        if (static_cast<int>(best.size()) < keep) {
-            best.push_back({d2, y});
-            std::push_heap(best.begin(), best.end());
-        } else if (std::pair{d2, y} < best.front()) {
-            std::pop_heap(best.begin(), best.end());
-            best.back() = {d2, y};
-            std::push_heap(best.begin(), best.end());
-        }
+        byDistance.push_back({d2, y});
     }
+    const auto keep = byDistance.begin() + std::min<std::ptrdiff_t>(CEILINGNEIGHBOURS, byDistance.size());
+    std::partial_sort(byDistance.begin(), keep, byDistance.end());
     std::vector<int> nearest;
-    for (const auto& [d2, y] : best) nearest.push_back(y);
+    for (auto p = byDistance.begin(); p != keep; ++p) nearest.push_back(p->second);
     std::sort(nearest.begin(), nearest.end());
     return nearest;
 }
@@ -155,10 +149,10 @@ AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, i
     // A few hundred radii an atom: pieces of 16 atoms or more are worth a thread.
     const std::vector<Chunk> chunks = planChunks(1, n, [](int) { return 1.0; }, std::min(4 * threads, n / 16 + 1));
     ProgressMeter quiet({});
-    runParallel(threads, static_cast<int>(chunks.size()), [&](int c) {
+    runParallel(threads, static_cast<int>(chunks.size()), [&](int piece) {
         std::vector<std::array<int, WIDTH>> combinations;
         std::vector<float> radii;
-        for (int x = chunks[c].first; x <= chunks[c].last; ++x) {
+        for (int x = chunks[piece].first; x <= chunks[piece].last; ++x) {
             const std::vector<int> near = nearestNeighbours(atoms, x);
             combinations.clear();
             // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...

@@ -115,13 +115,6 @@ template <int N1, int M1, int N2, int M2>
     b.determinants(det2);
 }
 
-template <int N>
-[[gnu::always_inline]] inline VF determinants(VF (&W)[N][N]) {
-    VF det[1];
-    determinants<N, 1>(reinterpret_cast<VF (&)[1][N][N]>(W), det);
-    return det[0];
-}
-
 // |P - Q|^2 as squaredDistance forms it (double terms, float running sum), lane by lane.
 [[gnu::always_inline]] inline VF distanceBetween(const LaneCoordinates& P, const LaneCoordinates& Q) {
     VD d0 = widen(P.x) - widen(Q.x), d1 = widen(P.y) - widen(Q.y), d2 = widen(P.z) - widen(Q.z);

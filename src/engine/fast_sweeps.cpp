@@ -171,14 +171,14 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // where every one is unchanged, else lane by lane in order.
                         int same = 0;
                         for (int t = 0; t < count; ++t)
-                            same += kind[t] == REGULAR && R[t] >= std::max(row, thresholds[t]);
+                            same += kind[t] == REGULAR && reaches(R[t], std::max(row, thresholds[t]));
                         if (same == count) {
                             piece.tally.counts[LASTBIN - 1] += count;
                             continue;
                         }
                         for (int t = 0; t < count; ++t) {
                             const int k = k0 + t;
-                            if (kind[t] == REGULAR && R[t] >= unchanged.threshold(k)) {
+                            if (kind[t] == REGULAR && reaches(R[t], unchanged.threshold(k))) {
                                 ++piece.tally.counts[LASTBIN - 1];
                                 continue;
                             }

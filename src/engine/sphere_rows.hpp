@@ -136,7 +136,7 @@ private:
             // A radius the certificates could not prove but that reaches the
             // row's floor and the last atom's ceiling changes no more than a
             // skipped quadruple: bin 200, and the bounds already taken.
-            if (row.pruned && !degenerate && row.R[t] >= std::max(row.floor, ceilingAbove_[l - 1])) {
+            if (row.pruned && !degenerate && reaches(row.R[t], std::max(row.floor, ceilingAbove_[l - 1]))) {
                 ++piece_.tally.counts[LASTBIN - 1];
                 continue;
             }

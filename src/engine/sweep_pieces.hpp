@@ -17,6 +17,13 @@ namespace varnholt::engine {
 
 inline bool regular(float R) { return R > 0.0f; }  // false for 0.0 and NaN
 
+// Whether a computed radius reaches a threshold from which it changes no
+// record. An infinite threshold means none (an atom without a ceiling), so
+// not even an infinite radius (an overflow) reaches it.
+inline bool reaches(float R, float threshold) {
+    return R >= threshold && threshold < std::numeric_limits<float>::infinity();
+}
+
 // What every piece of a sweep keeps for the combinations that have a radius:
 // the memory lists and the histogram.
 template <int WIDTH>

@@ -14,6 +14,7 @@
 #include "engine/pruning/pruning_plan.hpp"
 #include "engine/pruning/quadruple_batches.hpp"
 #include "engine/pruning/quadruples_through.hpp"
+#include "engine/sweep_pieces.hpp"
 
 namespace varnholt::engine {
 
@@ -191,7 +192,7 @@ PieceResult computePiece(const ChainColumns& chain, const std::vector<QuadrupleR
     PieceResult result;
     Quadruple last{};
     auto take = [&](const Quadruple& q, float R, bool degenerate) {
-        if (degenerate || R >= bound) return true;  // a NaN goes on: it may take an empty slot
+        if (degenerate || reaches(R, bound)) return true;  // a NaN goes on: it may take an empty slot
         result.kept.push_back({R, q});
         result.stopped = R == 0.0f || result.kept.size() >= sizes.kept;
         last = q;

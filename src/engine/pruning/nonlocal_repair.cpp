@@ -4,14 +4,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/memory_list.hpp"
 #include "engine/kernels/chain_columns.hpp"
 #include "engine/parallel.hpp"
+#include "engine/pruning/pruning_plan.hpp"
 #include "engine/pruning/quadruple_batches.hpp"
+#include "engine/pruning/row_proofs.hpp"
 #include "varnholt/analysis.hpp"
 
 namespace varnholt::engine {
+
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+// The non-local minimum of atom a over its non-consecutive quadruples after
+// `after`, in sweep order. The rows kernel first decides whole runs of rows
+// against the least radius yet: in sweep order, a radius that reaches it
+// never replaces it (the first of equal radii stays). Before any radius,
+// the sweep's own minimum bounds the result, as the radius of one of these
+// quadruples; only radii strictly below it can matter.
+void repairOne(const ChainColumns& chain, int n, int a, const Quadruple& after, RunningMinima<4>& nonlocal,
+               const KernelSet& kernels, const SpherePruning& proofs) {
+    float& best = nonlocal.value[a - 1];
+    std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
+    const float below = best != 0.0f ? std::nextafter(best, INF) : INF;
+    best = 0.0f;
+    std::fill_n(bestCombination, 4, 0);
+    auto take = [&](const Quadruple& q, float R, bool) {
+        analysis::offerMinimum<4>(best, bestCombination, R, q.data());
+        return true;
+    };
+    QuadrupleBatches batches(chain, kernels, take);
+    auto offer = [&](const QuadrupleRow& row, int t) {
+        const Quadruple q = row.at(t);
+        return q[3] - q[0] == 3 || batches.add(q);
+    };
+    const bool all = after[0] == 0;
+    RowsThrough through(n, a);
+    if (!all) through.skipBefore(after);
+    RowProofs proven(chain, kernels, proofs, 1.0f);
+    std::vector<QuadrupleRow> rows;
+    constexpr std::size_t ROWS = 256;       // rows enumerated at a time
+    constexpr std::int64_t ROOM = 1 << 14;  // last atoms one call of the rows kernel may leave
+    for (bool more = true; more;) {
+        rows.clear();
+        QuadrupleRow row;
+        while (rows.size() < ROWS && (more = through.next(row))) {
+            if (!all) {
+                if (!(after < row.at(row.to))) continue;
+                while (!(after < row.at(row.from))) ++row.from;
+            }
+            rows.push_back(row);
+        }
+        for (std::size_t r = 0; r < rows.size();) {
+            const float bound = std::min(best != 0.0f ? best : INF, below);
+            if (proofs.enabled && bound < INF) {
+                proven.setBound(bound);
+                const RowProofs::Run run = proven.runFrom(rows, r, ROOM);
+                proven.decide(rows, run, offer);
+                r = run.end;
+                continue;
+            }
+            for (int t = rows[r].from; t <= rows[r].to; ++t) offer(rows[r], t);
+            ++r;
+        }
+    }
+    batches.flush();
+}
+
+}  // namespace
 
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
                           const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
@@ -32,21 +96,12 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
     out.repairedCombinations = work;
     meter.expect(work);
     const PaddedColumns columns(atoms);
+    const ChainColumns chain = columns.view();
+    const SpherePruning proofs = planOneThreshold(chain, n, kernels.lanes);
     runParallel(
         threads, static_cast<int>(suspects.size()),
         [&](int s) {
-            const int a = suspects[s];
-            float& best = nonlocal.value[a - 1];
-            std::int32_t* bestCombination = &nonlocal.combo[std::size_t(a - 1) * 4];
-            best = 0.0f;
-            std::fill_n(bestCombination, 4, 0);
-            auto take = [&](const Quadruple& q, float R, bool) {
-                analysis::offerMinimum<4>(best, bestCombination, R, q.data());
-                return true;
-            };
-            QuadrupleBatches batches(columns.view(), kernels, take);
-            quadruplesThroughAfter(n, a, lastDegenerate[a - 1], [&](const Quadruple& q) { batches.add(q); });
-            batches.flush();
+            repairOne(chain, n, suspects[s], lastDegenerate[suspects[s] - 1], nonlocal, kernels, proofs);
             meter.add(counts[s]);
         },
         meter);

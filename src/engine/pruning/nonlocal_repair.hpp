@@ -21,9 +21,10 @@ namespace varnholt::engine {
 // they all lie above the minimum that came out. Where that is not shown, the
 // minimum is computed again over exactly those quadruples (all of them
 // non-degenerate), in sweep order, a batch of the kernel set's lanes at a
-// time. Returns false, changing nothing, when
-// that would cost more than a quarter of the full sweep: the caller then
-// sweeps again without pruning.
+// time, leaving out those the rows kernel proves to reach the least radius
+// found before them (or to lie above the sweep's own minimum). Returns
+// false, changing nothing, when that would cost more than a quarter of the
+// full sweep: the caller then sweeps again without pruning.
 bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<float>& skippedSince,
                           const std::vector<Quadruple>& lastDegenerate, RunningMinima<4>& nonlocal,
                           const KernelSet& kernels, int threads, SweepOutcome& out, ProgressMeter& meter);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "analysis/circle_radius.hpp"
@@ -225,25 +226,47 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
     const float inf = std::numeric_limits<float>::infinity();
     OrderedMerge<SpherePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
+    // What the rows kernel needs besides the piece, handed from piece to
+    // piece: the bounds it keeps per atom are formed once per thread.
+    struct Workspace {
+        std::vector<std::int32_t> rest;
+        std::vector<RowRest> rowRest;
+        BallsOfPair ofPair;
+    };
+    std::mutex spareLock;
+    std::vector<std::unique_ptr<Workspace>> spare;
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
+            std::unique_ptr<Workspace> space;
+            {
+                std::lock_guard<std::mutex> hold(spareLock);
+                if (!spare.empty()) space = std::move(spare.back()), spare.pop_back();
+            }
+            if (!space) {
+                space = std::make_unique<Workspace>();
+                // (A pair's rows never leave more than n^2 / 2 last atoms.)
+                space->rest.resize(
+                    pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);
+                space->rowRest.resize(n + 1);
+            }
             SpherePiece piece(n, memory);
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
                             pruning.leastCeilingFrom.data());
-            // (A pair's rows never leave more than n^2 / 2 last atoms.)
-            std::vector<std::int32_t> rest(
-                pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);
-            std::vector<RowRest> rowRest(n + 1);
+            std::vector<std::int32_t>& rest = space->rest;
+            std::vector<RowRest>& rowRest = space->rowRest;
             std::int64_t skippedByBlock = 0;
-            BallsOfPair ofPair;
             const SkipRules rules{pruning.lastBinFrom, pruning.ceilingAbove.data(), pruning.chain, pruning.blocks(),
-                                  &ofPair};
+                                  &space->ofPair};
+            auto giveBack = [&]() {
+                std::lock_guard<std::mutex> hold(spareLock);
+                spare.push_back(std::move(space));
+            };
             auto floorOf = [&](int i, int j, int k) { return pruning.enabled ? rowFloor(rules, i, j, k) : inf; };
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
-                    if (work.stopped()) return;
+                    if (work.stopped()) return giveBack();
                     for (int k = j + 1; k <= n - 1;) {
                         if (std::isinf(floorOf(i, j, k))) {
                             SphereRows::Row& row = rows.open(i, j, k, false, inf);
@@ -281,6 +304,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                 }
             rows.finish();
             piece.skippedByBlock = skippedByBlock;
+            giveBack();
             merge.deliver(c, std::move(piece));
         },
         meter);

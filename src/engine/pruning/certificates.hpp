@@ -150,6 +150,14 @@ struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
+    // Those bounds of each atom (position p, row p - 1 of `stride`
+    // entries) once formed, for the balls at `formedFor`: an atom is A or
+    // B of many pairs. Kept for chains of up to ATOMSKEPT atoms.
+    static constexpr int ATOMSKEPT = 2048;
+    const float* formedFor = nullptr;
+    int stride = 0;
+    std::vector<float> atomLow, atomHigh;
+    std::vector<std::uint8_t> formed;
 };
 
 // The skipping in the rows (i, j, ., .) of a sweep.

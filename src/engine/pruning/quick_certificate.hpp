@@ -148,34 +148,73 @@ struct DistanceRange {
     return {least * (1 - 8 * u), largest * (1 + 8 * u)};
 }
 
-// The parts of the balls' bounds that only A and B decide, for every ball.
-void fillBallsOfPair(const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
-                     const BlockBalls& balls, BallsOfPair& pair) {
-    const std::size_t size = std::size_t(balls.count + MAXLANES);
-    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
-        if (v->size() < size) v->resize(size);
-    pair.A = A, pair.B = B;
+// Q's squared distances over each block's own atoms, from below and above
+// (lanes past the last ball: over the ball), into low and high from ball
+// `first` on, a whole vector of balls at a time; and the distance of each
+// ball's centre from Q, from above, into `dist` where given.
+void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls& balls, float* low, float* high,
+                   float* dist) {
     for (int first = 0; first < balls.count; first += L) {
-        VF cx, cy, cz, rho, lowA, highA, lowB, highB;
+        VF cx, cy, cz, rho, lowQ, highQ;
         __builtin_memcpy(&cx, balls.x + first, sizeof cx);
         __builtin_memcpy(&cy, balls.y + first, sizeof cy);
         __builtin_memcpy(&cz, balls.z + first, sizeof cz);
         __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
-        // The balls' bounds stay in the lanes past the last ball.
-        const VF distA = ballDistance(A, cx, cy, cz, rho, lowA, highA);
-        ballDistance(B, cx, cy, cz, rho, lowB, highB);
+        const VF distQ = ballDistance(Q, cx, cy, cz, rho, lowQ, highQ);
         for (int t = 0; t < L && first + t < balls.count; ++t) {
             const int from = (first + t) * balls.size + 1;  // spare lanes repeat the block's last atom
             const LaneCoordinates P(chain, from, std::min(balls.size, balls.atoms - from + 1));
-            const DistanceRange a = blockDistances(P, A), b = blockDistances(P, B);
-            lowA[t] = a.low, highA[t] = a.high, lowB[t] = b.low, highB[t] = b.high;
+            const DistanceRange q = blockDistances(P, Q);
+            lowQ[t] = q.low, highQ[t] = q.high;
         }
+        __builtin_memcpy(low + first, &lowQ, sizeof lowQ);
+        __builtin_memcpy(high + first, &highQ, sizeof highQ);
+        if (dist != nullptr) __builtin_memcpy(dist + first, &distQ, sizeof distQ);
+    }
+}
+
+// The parts of the balls' bounds that only A and B (positions i and j)
+// decide, for every ball. The bounds over the blocks' atoms are each
+// atom's own: formed once per atom and kept, where the chain is short
+// enough to keep them.
+void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
+                     const BlockBalls& balls, BallsOfPair& pair) {
+    const std::size_t size = std::size_t(balls.count + MAXLANES);
+    for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
+        if (v->size() < size) v->resize(size);
+    const bool keep = balls.atoms <= BallsOfPair::ATOMSKEPT;
+    if (keep && pair.formedFor != balls.x) {
+        pair.formedFor = balls.x;
+        pair.stride = (balls.count + L - 1) / L * L;
+        pair.atomLow.resize(std::size_t(balls.atoms) * pair.stride);
+        pair.atomHigh.resize(pair.atomLow.size());
+        pair.formed.assign(balls.atoms, 0);
+    }
+    auto boundsOf = [&](int p, const Vector3& Q, std::vector<float>& low, std::vector<float>& high, float* dist) {
+        if (!keep) return blockBoundsOf(Q, chain, balls, low.data(), high.data(), dist);
+        float* kept[2] = {&pair.atomLow[std::size_t(p - 1) * pair.stride], &pair.atomHigh[std::size_t(p - 1) * pair.stride]};
+        if (!pair.formed[p - 1]) blockBoundsOf(Q, chain, balls, kept[0], kept[1], nullptr), pair.formed[p - 1] = 1;
+        std::copy_n(kept[0], pair.stride, low.data());
+        std::copy_n(kept[1], pair.stride, high.data());
+        if (dist == nullptr) return;
+        for (int first = 0; first < balls.count; first += L) {
+            VF cx, cy, cz, rho, unused[2];
+            __builtin_memcpy(&cx, balls.x + first, sizeof cx);
+            __builtin_memcpy(&cy, balls.y + first, sizeof cy);
+            __builtin_memcpy(&cz, balls.z + first, sizeof cz);
+            __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
+            const VF d = ballDistance(Q, cx, cy, cz, rho, unused[0], unused[1]);
+            __builtin_memcpy(dist + first, &d, sizeof d);
+        }
+    };
+    pair.A = A, pair.B = B;
+    boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
+    boundsOf(j, B, pair.lowB, pair.highB, nullptr);
+    for (int first = 0; first < balls.count; first += L) {
+        VF highA, highB;
+        __builtin_memcpy(&highA, pair.highA.data() + first, sizeof highA);
+        __builtin_memcpy(&highB, pair.highB.data() + first, sizeof highB);
         const VF face = faceOfBalls(highA * up, highB * up, dAB);
-        __builtin_memcpy(pair.distA.data() + first, &distA, sizeof distA);
-        __builtin_memcpy(pair.lowA.data() + first, &lowA, sizeof lowA);
-        __builtin_memcpy(pair.highA.data() + first, &highA, sizeof highA);
-        __builtin_memcpy(pair.lowB.data() + first, &lowB, sizeof lowB);
-        __builtin_memcpy(pair.highB.data() + first, &highB, sizeof highB);
         __builtin_memcpy(pair.faceAB.data() + first, &face, sizeof face);
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -22,16 +23,13 @@ constexpr int ROWSLOTS = 32;
 static_assert(ROWSLOTS >= THIRDRUN, "the rows of a run hold slots at once");
 static_assert(THIRDRUN % L == 0, "a run of third atoms is made of whole batches");
 struct RowSlots {
-    float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], sFixed[ROWSLOTS], zAB_AC[ROWSLOTS], zAB_BC[ROWSLOTS],
-        zAC_BC[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS], nLength[ROWSLOTS], fx[ROWSLOTS], fy[ROWSLOTS],
-        fz[ROWSLOTS];
+    float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS],
+        nLength[ROWSLOTS];
     float x[ROWSLOTS], y[ROWSLOTS], z[ROWSLOTS];  // the row's third atom
     float floor[ROWSLOTS];                         // what its skipped quadruples reach (rowFloor)
     void set(int slot, const Vector3& C, const RowConstants& rc, float rowFloor) {
-        dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow, sFixed[slot] = rc.sFixed;
-        zAB_AC[slot] = rc.zAB_AC, zAB_BC[slot] = rc.zAB_BC, zAC_BC[slot] = rc.zAC_BC;
+        dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow;
         nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
-        fx[slot] = rc.fx, fy[slot] = rc.fy, fz[slot] = rc.fz;
         x[slot] = C[0], y[slot] = C[1], z[slot] = C[2];
         floor[slot] = rowFloor;
     }
@@ -74,20 +72,32 @@ template <class T>
 }
 
 // Each lane's row, found by its index in the call: its third atom C, and
-// the constants RowConstants holds for one row.
+// the constants RowConstants holds for one row. Those that follow from A,
+// B, C and the three distances alone are formed here as rowConstantLanes
+// forms them (a rounding to float keeps the order of doubles, so the larger
+// of two rounded distances is the rounded larger one): the same floats,
+// fewer lookups.
 struct LaneRows {
     LaneCoordinates C;
     float dAB;
     VF dAC, dBC, dFixedLow, sFixed, zAB_AC, zAB_BC, zAC_BC, nx, ny, nz, nLength, fx, fy, fz;
-    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, float ab) : LaneRows(s, ab, slotsOf(rows)) {}
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, VI rows, const Vector3& A, const Vector3& B, float ab)
+        : LaneRows(s, A, B, ab, slotsOf(rows)) {}
 
 private:
-    [[gnu::always_inline]] LaneRows(const RowSlots& s, float ab, VI slot)
+    [[gnu::always_inline]] LaneRows(const RowSlots& s, const Vector3& A, const Vector3& B, float ab, VI slot)
         : C(thirdAtoms(s, slot)), dAB(ab), dAC(lookup(s.dAC, slot)), dBC(lookup(s.dBC, slot)),
-          dFixedLow(lookup(s.dFixedLow, slot)), sFixed(lookup(s.sFixed, slot)), zAB_AC(lookup(s.zAB_AC, slot)),
-          zAB_BC(lookup(s.zAB_BC, slot)), zAC_BC(lookup(s.zAC_BC, slot)), nx(lookup(s.nx, slot)),
-          ny(lookup(s.ny, slot)), nz(lookup(s.nz, slot)), nLength(lookup(s.nLength, slot)), fx(lookup(s.fx, slot)),
-          fy(lookup(s.fy, slot)), fz(lookup(s.fz, slot)) {}
+          dFixedLow(lookup(s.dFixedLow, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)),
+          nz(lookup(s.nz, slot)), nLength(lookup(s.nLength, slot)) {
+        auto maxS = [](VF a, VF b) { return a < b ? b : a; };
+        const VF one = broadcast(1.0f), vAB = broadcast(ab);
+        sFixed = maxS(maxS(vAB, dAC), dBC) * up;
+        zAB_AC = maxS(maxS(vAB, dAC) * up, one), zAB_BC = maxS(maxS(vAB, dBC) * up, one);
+        zAC_BC = maxS(maxS(dAC, dBC) * up, one);
+        fx = maxS(maxS(broadcast(std::fabs(A[0])), broadcast(std::fabs(B[0]))), magnitude(C.x));
+        fy = maxS(maxS(broadcast(std::fabs(A[1])), broadcast(std::fabs(B[1]))), magnitude(C.y));
+        fz = maxS(maxS(broadcast(std::fabs(A[2])), broadcast(std::fabs(B[2]))), magnitude(C.z));
+    }
 };
 
 // A lane's last atom and its row's index in the call in one number, so that

@@ -162,7 +162,7 @@ struct RowsKernel {
     const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
     const VF tau = thresholds(lasts, rowIndex);
     const LaneCoordinates P(chain, lasts);
-    const LaneRows rc(slots, rowIndex, dAB);
+    const LaneRows rc(slots, rowIndex, A, B, dAB);
     const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
     const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
     const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;

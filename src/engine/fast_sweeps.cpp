@@ -263,10 +263,17 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                 std::lock_guard<std::mutex> hold(spareLock);
                 spare.push_back(std::move(space));
             };
-            auto floorOf = [&](int i, int j, int k) { return pruning.enabled ? rowFloor(rules, i, j, k) : inf; };
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return giveBack();
+                    // rowFloor, with what i and j give formed once for the pair.
+                    const float pairFloor =
+                        pruning.enabled ? std::max({pruning.lastBinFrom, pruning.ceilingAbove[i - 1],
+                                                    pruning.ceilingAbove[j - 1]})
+                                        : inf;
+                    auto floorOf = [&](int, int, int k) {
+                        return pruning.enabled ? std::max(pairFloor, pruning.ceilingAbove[k - 1]) : inf;
+                    };
                     for (int k = j + 1; k <= n - 1;) {
                         if (std::isinf(floorOf(i, j, k))) {
                             SphereRows::Row& row = rows.open(i, j, k, false, inf);

@@ -183,12 +183,19 @@ private:
     // k1 by max(the least floor of the rows with k < p, p's ceiling): the
     // same as lowering by each row's max(floor, ceiling) in turn, since only
     // minima are taken, but one pass per run of rows instead of one per row.
+    // A row whose floor is not below the least one pending lowers nothing
+    // more and is left out.
     void lowerLater(int k, float floor) {
-        if (!pending_.empty() && k <= pending_.back().k) lowerPending();
+        if (k <= lastPending_) lowerPending();
+        lastPending_ = k;
+        if (floor >= leastPending_) return;
         pending_.push_back({k, floor});
+        leastPending_ = floor;
     }
 
     void lowerPending() {
+        lastPending_ = 0;
+        leastPending_ = inf();
         float least = inf();
         std::size_t t = 0;
         while (t < pending_.size()) {
@@ -217,6 +224,8 @@ private:
     const float* leastCeilingFrom_;
     std::vector<Row> slots_;
     std::vector<PendingFloor> pending_;
+    int lastPending_ = 0;         // the last row's third atom since pending_ was emptied
+    float leastPending_ = inf();  // the least floor in pending_
     int head_ = 0, used_ = 0;
     QuadrupleLanes batch_{};
     int batchSlot_[MAXLANES] = {}, batchIndex_[MAXLANES] = {};

@@ -15,10 +15,8 @@ template <int WIDTH>
 inline void memoryInsert(float* radii, std::int32_t* combos, int memory, float R, const std::int32_t* combination) {
     for (int p = 0; p < memory; ++p) {
         if (R < radii[p]) {
-            for (int q = memory - 1; q > p; --q) {
-                radii[q] = radii[q - 1];
-                for (int c = 0; c < WIDTH; ++c) combos[q * WIDTH + c] = combos[(q - 1) * WIDTH + c];
-            }
+            std::copy_backward(radii + p, radii + memory - 1, radii + memory);
+            std::copy_backward(combos + p * WIDTH, combos + (memory - 1) * WIDTH, combos + memory * WIDTH);
         } else if (radii[p] != 0.0f) {
             continue;
         }

@@ -105,7 +105,10 @@ struct HistogramTally {
             ++counts[LASTBIN - 1];
             return;
         }
-        int bin = histogramBin(R, plan.thickness);
+        // Below the first radius of bin 200 (both numbers), the bin for the
+        // bound is below 200 too: a bounded plan keeps the radius without it.
+        const bool below = R < plan.lastBinFrom;
+        const int bin = plan.mode == HistogramPlan::Bounded && below ? 0 : histogramBin(R, plan.thickness);
         if (plan.mode == HistogramPlan::Exact || bin == 200) {
             ++counts[bin - 1];
         } else if (keptTotal.load(std::memory_order_relaxed) <= KEPTRADIICAP) {

@@ -152,7 +152,9 @@ struct BallsOfPair {
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
     // Those bounds of each atom (position p, row p - 1 of `stride`
     // entries) once formed, for the balls at `formedFor`: an atom is A or
-    // B of many pairs. Kept for chains of up to ATOMSKEPT atoms.
+    // B of many pairs. Kept for chains of up to ATOMSKEPT atoms. One
+    // BallsOfPair serves the balls of one chain while they live (a sweep's
+    // or a pass's own), so their address tells them apart.
     static constexpr int ATOMSKEPT = 2048;
     const float* formedFor = nullptr;
     int stride = 0;

@@ -18,21 +18,17 @@ using namespace lanes;
 namespace {
 
 // The constants of the rows whose lanes wait in the queues of sphereSkipRows,
-// by slot: a row's index in the call modulo ROWSLOTS.
+// by slot: the row's third atom's position modulo ROWSLOTS, so that a whole
+// batch of rows fills consecutive slots (written by the rows kernel).
 constexpr int ROWSLOTS = 32;
 static_assert(ROWSLOTS >= THIRDRUN, "the rows of a run hold slots at once");
 static_assert(THIRDRUN % L == 0, "a run of third atoms is made of whole batches");
+static_assert(ROWSLOTS % L == 0, "a whole batch of rows takes consecutive slots");
 struct RowSlots {
     float dAC[ROWSLOTS], dBC[ROWSLOTS], dFixedLow[ROWSLOTS], nx[ROWSLOTS], ny[ROWSLOTS], nz[ROWSLOTS],
         nLength[ROWSLOTS];
     float x[ROWSLOTS], y[ROWSLOTS], z[ROWSLOTS];  // the row's third atom
     float floor[ROWSLOTS];                         // what its skipped quadruples reach (rowFloor)
-    void set(int slot, const Vector3& C, const RowConstants& rc, float rowFloor) {
-        dAC[slot] = rc.dAC, dBC[slot] = rc.dBC, dFixedLow[slot] = rc.dFixedLow;
-        nx[slot] = rc.nx, ny[slot] = rc.ny, nz[slot] = rc.nz, nLength[slot] = rc.nLength;
-        x[slot] = C[0], y[slot] = C[1], z[slot] = C[2];
-        floor[slot] = rowFloor;
-    }
 };
 
 // Lane t: table[slot[t]] (slots below ROWSLOTS).
@@ -63,7 +59,7 @@ template <class T>
     return out;
 }
 
-// The slot of each lane's row, from the row's index in the call.
+// The slot of each lane's row, from its row (its third atom's position).
 [[gnu::always_inline]] inline VI slotsOf(VI rows) { return rows & (ROWSLOTS - 1); }
 
 // Each lane's row's third atom, by the lanes' slots.
@@ -71,7 +67,7 @@ template <class T>
     return LaneCoordinates(lookup(s.x, slot), lookup(s.y, slot), lookup(s.z, slot));
 }
 
-// Each lane's row, found by its index in the call: its third atom C, and
+// Each lane's row, found by its third atom's position: that atom C, and
 // the constants RowConstants holds for one row. Those that follow from A,
 // B, C and the three distances alone are formed here as rowConstantLanes
 // forms them (a rounding to float keeps the order of doubles, so the larger
@@ -100,9 +96,9 @@ private:
     }
 };
 
-// A lane's last atom and its row's index in the call in one number, so that
-// a queue stores one vector for both (the pruning keeps chains below 2^15
-// atoms).
+// A lane's last atom and its row (its third atom's position) in one number,
+// so that a queue stores one vector for both (the pruning keeps chains below
+// 2^15 atoms).
 constexpr int LASTBITS = 16;
 constexpr std::int32_t LASTMASK = (1 << LASTBITS) - 1;
 [[gnu::always_inline]] inline VI keysOf(VI rows, VI lasts) { return rows << LASTBITS | lasts; }

@@ -124,8 +124,9 @@ LaneBasics LaneBasics::ofBalls(const Vector3& C, float rhoC, const float* runLow
 // Six times the volume of (A, B, C, P) from below over each ball of last
 // atoms: n . (P - A) = n . (c - A) + n . (P - c), the first within
 // 12 u |n| |c - A| of the float dot product, the second at most |n| rho.
-[[gnu::always_inline]] inline VF ballVolume(const Vector3& A, const RowConstants& rc, const BallsOfPair& pair,
-                                           int first, VF cx, VF cy, VF cz, VF rho) {
+template <class Row>
+[[gnu::always_inline]] inline VF ballVolume(const Vector3& A, const Row& rc, const BallsOfPair& pair, int first, VF cx,
+                                           VF cy, VF cz, VF rho) {
     VF distA;
     __builtin_memcpy(&distA, pair.distA.data() + first, sizeof distA);
     const VF dot = rc.nx * (cx - A[0]) + rc.ny * (cy - A[1]) + rc.nz * (cz - A[2]);
@@ -285,28 +286,18 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
     return ok > VF{} ? (six * (1 / (1 - 4 * u)) + dotError) * over : inf;
 }
 
-// Bounds that hold for each of `count` consecutive rows (A, B, C, .), whose
-// constants are `rows` and whose third atoms are at positions `firstAtom`
-// on: RowConstants' fields each from the side volumeNeeded takes them, and a
-// ball around the third atoms.
+// Bounds that hold for each of `count` consecutive rows (A, B, C, .) whose
+// third atoms are at positions `firstAtom` on: RowConstants' fields each from
+// the side volumeNeeded takes them (RunBounds forms them), and a ball around
+// the third atoms.
 struct RowsTogether {
     RowConstants bounds{};
     Vector3 centre{};
     float radius = 0.0f;  // 0: one row, whose third atom is the centre
-    RowsTogether(const RowConstants* rows, int count, const ChainColumns& chain, int firstAtom) {
-        bounds = rows[0];
+    RowsTogether(const RowConstants& runBounds, int count, const ChainColumns& chain, int firstAtom)
+        : bounds(runBounds) {
         centre = {chain.x[firstAtom - 1], chain.y[firstAtom - 1], chain.z[firstAtom - 1]};
         if (count == 1) return;
-        RowConstants& m = bounds;
-        for (int t = 1; t < count; ++t) {
-            const RowConstants& r = rows[t];
-            m.dAC = std::max(m.dAC, r.dAC), m.dBC = std::max(m.dBC, r.dBC);
-            m.dACLow = std::min(m.dACLow, r.dACLow), m.dBCLow = std::min(m.dBCLow, r.dBCLow);
-            m.dFixedLow = std::min(m.dFixedLow, r.dFixedLow), m.sFixed = std::max(m.sFixed, r.sFixed);
-            m.zAB_AC = std::max(m.zAB_AC, r.zAB_AC), m.zAB_BC = std::max(m.zAB_BC, r.zAB_BC);
-            m.zAC_BC = std::max(m.zAC_BC, r.zAC_BC), m.zLow = std::min(m.zLow, r.zLow);
-            m.nLength = std::max(m.nLength, r.nLength);
-        }
         // Around the middle of the first and last third atoms: their float
         // squared distances from it (within 6 u), the largest from above.
         const int lastAtom = firstAtom + count - 1;
@@ -320,6 +311,51 @@ struct RowsTogether {
             largest = std::max(largest, dx * dx + dy * dy + dz * dz);
         }
         radius = rootAbove(broadcast(largest * up))[0];
+    }
+};
+
+// RowConstants' fields over the rows of a run, each from the side
+// volumeNeeded takes them: the rows' lanes of their blocks (RowLanes) taken
+// a block at a time, the lanes of other rows masked out. Every field is a
+// number, so the order in which the largest and least are taken changes
+// nothing.
+struct RunBounds {
+    static constexpr float INF = __builtin_inff();
+    VF dAC = broadcast(-INF), dBC = broadcast(-INF), nLength = broadcast(-INF);
+    VF dACLow = broadcast(INF), dBCLow = broadcast(INF), dFixedLow = broadcast(INF), zLow = broadcast(INF);
+    // Lanes `from` to `to` of a block.
+    [[gnu::always_inline]] void take(const RowLanes& r, VI lane, int from, int to) {
+        const VI in = (lane >= from) & (lane <= to);
+        const VF low = broadcast(-INF), high = broadcast(INF);
+        auto maxS = [](VF a, VF b) { return a < b ? b : a; };
+        auto minS = [](VF a, VF b) { return b < a ? b : a; };
+        dAC = maxS(dAC, in ? r.dAC : low), dBC = maxS(dBC, in ? r.dBC : low);
+        nLength = maxS(nLength, in ? r.nLength : low);
+        dACLow = minS(dACLow, in ? r.dAC * (1 - 2 * u) : high), dBCLow = minS(dBCLow, in ? r.dBC * (1 - 2 * u) : high);
+        dFixedLow = minS(dFixedLow, in ? r.dFixedLow : high);
+        zLow = minS(zLow, in ? minS(minS(r.zAB_AC, r.zAB_BC), r.zAC_BC) : high);
+    }
+    // The first row's constants with the fields over the run. The row
+    // scales and the longest fixed edge follow from dAB, dAC and dBC as
+    // rowConstantLanes forms them, each of them growing with those.
+    RowConstants over(RowConstants first) const {
+        auto largest = [](VF v) {
+            float m = v[0];
+            for (int t = 1; t < L; ++t) m = std::max(m, v[t]);
+            return m;
+        };
+        auto least = [](VF v) {
+            float m = v[0];
+            for (int t = 1; t < L; ++t) m = std::min(m, v[t]);
+            return m;
+        };
+        RowConstants& m = first;
+        m.dAC = largest(dAC), m.dBC = largest(dBC), m.nLength = largest(nLength);
+        m.dACLow = least(dACLow), m.dBCLow = least(dBCLow), m.dFixedLow = least(dFixedLow), m.zLow = least(zLow);
+        m.sFixed = std::max(std::max(m.dAB, m.dAC), m.dBC) * up;
+        m.zAB_AC = std::max(std::max(m.dAB, m.dAC) * up, 1.0f), m.zAB_BC = std::max(std::max(m.dAB, m.dBC) * up, 1.0f);
+        m.zAC_BC = std::max(std::max(m.dAC, m.dBC) * up, 1.0f);
+        return first;
     }
 };
 

@@ -70,10 +70,12 @@ struct RowsKernel {
     Queue<3, 3> exact;  // ExactZBounds' three
     RowSlots slots{};  // whole tables are read: no lane takes an unset slot
     // The constants of the rows whose third atoms share a batch (k / L),
-    // from blockFirst on; the first block's also give dAB, which A and B
-    // alone decide.
-    int blockFirst;
+    // blockFirst to blockLast, and their floors (rowFloor); the first
+    // block's also give dAB, which A and B alone decide.
+    const float pairFloor;  // what i and j give every row's floor
+    int blockFirst, blockLast;
     RowLanes rowBlock;
+    VF blockFloors;
     float dAB;
     // The balls around the batches of last atoms, and what A and B alone
     // decide of them (formed again when the pair is not the last call's).
@@ -84,8 +86,9 @@ struct RowsKernel {
     RowsKernel(const ChainColumns& chain, int i, int j, int firstRow, int lastRow, int last, const SkipRules& rules,
                std::int32_t* rest, RowRest* rows, std::int64_t& skippedByBlock)
         : chain(chain), i(i), j(j), firstRow(firstRow), lastRow(lastRow), last(last), rules(rules), rest(rest),
-          rows(rows), skippedByBlock(skippedByBlock), A(point(i)), B(point(j)), blockFirst(firstRow),
-          balls(rules.blocks), pair(*rules.ofPair) {
+          rows(rows), skippedByBlock(skippedByBlock), A(point(i)), B(point(j)),
+          pairFloor(std::max({rules.lastBinFrom, rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1]})),
+          blockFirst(firstRow), balls(rules.blocks), pair(*rules.ofPair) {
         for (int t = 0; t < L; ++t) laneIndex[t] = t;
         formBlock(firstRow);
         dAB = rowBlock.dAB[0];
@@ -106,13 +109,33 @@ struct RowsKernel {
 
     Vector3 point(int p) const { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; }
 
+    // The block of rows from k on, into the rows' slots: whole vectors where
+    // the block is a whole batch (its slots are consecutive then), else row
+    // by row. A row's floor is rowFloor's: the same fold, from the pair's part.
     void formBlock(int k) {
         blockFirst = k;
-        rowBlock = rowConstantLanes(A, B, LaneCoordinates(chain, k, std::min((k / L + 1) * L - 1, lastRow) - k + 1));
+        blockLast = std::min((k / L + 1) * L - 1, lastRow);
+        const LaneCoordinates C(chain, k, blockLast - k + 1);
+        rowBlock = rowConstantLanes(A, B, C);
+        VF ceilings;
+        __builtin_memcpy(&ceilings, rules.ceilingAbove + k - 1, sizeof ceilings);
+        const VF floorOfPair = broadcast(pairFloor);
+        blockFloors = floorOfPair < ceilings ? ceilings : floorOfPair;
+        const VF* fields[] = {&rowBlock.dAC, &rowBlock.dBC, &rowBlock.dFixedLow, &rowBlock.nx, &rowBlock.ny,
+                              &rowBlock.nz, &rowBlock.nLength, &C.x, &C.y, &C.z, &blockFloors};
+        float* tables[] = {slots.dAC, slots.dBC, slots.dFixedLow, slots.nx, slots.ny, slots.nz, slots.nLength,
+                           slots.x, slots.y, slots.z, slots.floor};
+        freeSlotsUpTo(blockLast);  // (a run's start did; rows taken one at a time did not)
+        if (k % L == 0 && blockLast == k + L - 1) {
+            for (int f = 0; f < 11; ++f) __builtin_memcpy(tables[f] + k % ROWSLOTS, fields[f], sizeof(VF));
+        } else {
+            for (int t = 0; t <= blockLast - k; ++t)
+                for (int f = 0; f < 11; ++f) tables[f][(k + t) % ROWSLOTS] = (*fields[f])[t];
+        }
     }
 
     void toRest(int row, int l) {
-        RowRest& r = rows[row];
+        RowRest& r = rows[row - firstRow];
         rest[r.from + r.count++] = l;
     }
 
@@ -177,28 +200,24 @@ struct RowsKernel {
         if (tight.count >= 2 * L) proveTight(), proveTight();
     }
 
-// Rows up to `row` (an index in the call) get slots; a slot is free once
-// no lane of the row that held it waits.
+// Rows up to `row` get slots; a slot is free once no lane of the row that
+// held it waits.
     void freeSlotsUpTo(int row) {
     while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
     if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
     }
 
-    // Row k's constants into `rc` and its slot; returns its floor.
-    float setRow(int k, RowConstants& rc) {
+    // Row k's block formed (and with it its slot); returns its lane there.
+    int setRow(int k) {
     if (k % L == 0 && k > firstRow) formBlock(k);
-    rc = RowConstants(rowBlock, k - blockFirst);
-    const float floor = rowFloor(rules, i, j, k);
-    slots.set((k - firstRow) % ROWSLOTS, point(k), rc, floor);
-    return floor;
+    return k - blockFirst;
     }
 
     // Rows of one quadruple each: straight to the tight certificate.
     void decideLast(int k) {
-    RowConstants rc;
-    freeSlotsUpTo(k - firstRow);
-    setRow(k, rc);
-    tight.append(1u, keysOf(VI{} + (k - firstRow), VI{} + last), {});
+    freeSlotsUpTo(k);
+    setRow(k);
+    tight.append(1u, keysOf(VI{} + k, VI{} + last), {});
     proveTightWhenFull();
     }
 
@@ -212,16 +231,28 @@ struct RowsKernel {
     int decideRun(int k) {
     const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
               rowsInRun = runEnd - k + 1;
-    freeSlotsUpTo(runEnd - firstRow);
-    RowConstants rc[THIRDRUN];
+    freeSlotsUpTo(runEnd);
+    // Each row's normal, for its balls' volumes and its lanes' dot
+    // products, and the bounds over the run's rows.
+    struct Normal {
+        float nx, ny, nz, nLength;
+    } rc[THIRDRUN];
     float togetherFloor = 0.0f;
-    for (int m = 0; m < rowsInRun; ++m) togetherFloor = std::max(togetherFloor, setRow(k + m, rc[m]));
+    RunBounds bounds;
+    RowConstants first;
+    for (int m = 0, from = 0; m < rowsInRun; ++m) {
+        const int t = setRow(k + m);
+        if (m == 0) first = RowConstants(rowBlock, t), from = t;
+        rc[m] = {rowBlock.nx[t], rowBlock.ny[t], rowBlock.nz[t], rowBlock.nLength[t]};
+        togetherFloor = std::max(togetherFloor, blockFloors[t]);
+        if (m == rowsInRun - 1 || k + m == blockLast) bounds.take(rowBlock, laneIndex, from, t), from = t + 1 - L;
+    }
     const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
     if (balls.runLow != nullptr) {
         runLow = balls.runLow + std::size_t(run) * balls.runStride;
         runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
     }
-    const RowsTogether together(rc, rowsInRun, chain, k);
+    const RowsTogether together(bounds.over(first), rowsInRun, chain, k);
     // Lanes each row hands to the tight certificate; the others are proven.
     int handedOn[THIRDRUN] = {};
     // Batches of last atoms L at a time, one ball each: the whole balls
@@ -304,7 +335,7 @@ struct RowsKernel {
                                            ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
                 if (left == 0) continue;
                 handedOn[m] += std::popcount(left);
-                tight.append(left, keysOf(VI{} + (k + m - firstRow), laneIndex + l0), {});
+                tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
                 proveTightWhenFull();
             }
         }

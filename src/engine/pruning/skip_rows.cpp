@@ -121,17 +121,18 @@ struct RowsKernel {
         __builtin_memcpy(&ceilings, rules.ceilingAbove + k - 1, sizeof ceilings);
         const VF floorOfPair = broadcast(pairFloor);
         blockFloors = floorOfPair < ceilings ? ceilings : floorOfPair;
-        const VF* fields[] = {&rowBlock.dAC, &rowBlock.dBC, &rowBlock.dFixedLow, &rowBlock.nx, &rowBlock.ny,
-                              &rowBlock.nz, &rowBlock.nLength, &C.x, &C.y, &C.z, &blockFloors};
-        float* tables[] = {slots.dAC, slots.dBC, slots.dFixedLow, slots.nx, slots.ny, slots.nz, slots.nLength,
-                           slots.x, slots.y, slots.z, slots.floor};
         freeSlotsUpTo(blockLast);  // (a run's start did; rows taken one at a time did not)
-        if (k % L == 0 && blockLast == k + L - 1) {
-            for (int f = 0; f < 11; ++f) __builtin_memcpy(tables[f] + k % ROWSLOTS, fields[f], sizeof(VF));
-        } else {
-            for (int t = 0; t <= blockLast - k; ++t)
-                for (int f = 0; f < 11; ++f) tables[f][(k + t) % ROWSLOTS] = (*fields[f])[t];
-        }
+        const bool whole = k % L == 0 && blockLast == k + L - 1;
+        auto put = [&](float* table, VF v) __attribute__((always_inline)) {
+            if (whole)
+                __builtin_memcpy(table + k % ROWSLOTS, &v, sizeof v);
+            else
+                for (int t = 0; t <= blockLast - k; ++t) table[(k + t) % ROWSLOTS] = v[t];
+        };
+        put(slots.dAC, rowBlock.dAC), put(slots.dBC, rowBlock.dBC), put(slots.dFixedLow, rowBlock.dFixedLow);
+        put(slots.nx, rowBlock.nx), put(slots.ny, rowBlock.ny), put(slots.nz, rowBlock.nz);
+        put(slots.nLength, rowBlock.nLength), put(slots.x, C.x), put(slots.y, C.y), put(slots.z, C.z);
+        put(slots.floor, blockFloors);
     }
 
     void toRest(int row, int l) {

@@ -150,50 +150,50 @@ struct RowsKernel {
     // computed.
     template <int M>
     [[gnu::always_inline]] void proveExact() {
-    VI keys[M];
-    VF tau[M];
-    ExactZBounds bounds[M];
-    int count[M];
-    for (int m = 0; m < M; ++m) {
-        Queue<3, 3>::Carried v;
-        count[m] = exact.take(laneIndex, keys[m], v);
-        tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
-        bounds[m] = ExactZBounds{v[0], v[1], v[2]};
-    }
-    const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
-    for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
-        const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
-        skipped += std::popcount(bits);
-        for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
-            const int t = __builtin_ctz(left);
-            toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
+        VI keys[M];
+        VF tau[M];
+        ExactZBounds bounds[M];
+        int count[M];
+        for (int m = 0; m < M; ++m) {
+            Queue<3, 3>::Carried v;
+            count[m] = exact.take(laneIndex, keys[m], v);
+            tau[m] = thresholds(lastsOf(keys[m]), rowsOf(keys[m]));
+            bounds[m] = ExactZBounds{v[0], v[1], v[2]};
         }
-    }
+        const std::array<std::uint32_t, M> proven = provenByExactZ<M>(A, B, chain, slots, keys, tau, bounds);
+        for (int m = 0; m < M; ++m) {  // in order: the rest of a row stays in sweep order
+            const std::uint32_t taken = (1u << count[m]) - 1, bits = proven[m] & taken;
+            skipped += std::popcount(bits);
+            for (std::uint32_t left = taken & ~bits; left != 0; left &= left - 1) {
+                const int t = __builtin_ctz(left);
+                toRest(rowsOf(keys[m])[t], lastsOf(keys[m])[t]);
+            }
+        }
     }
 
     // A batch less than half full costs more than computing its lanes.
     void finishExact() {
-    if (exact.count > L) proveExact<2>();
-    while (exact.count >= (L + 1) / 2) proveExact<1>();
-    for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
-    exact.count = 0;
+        if (exact.count > L) proveExact<2>();
+        while (exact.count >= (L + 1) / 2) proveExact<1>();
+        for (int t = 0; t < exact.count; ++t) toRest(exact.rowAt(t), exact.lastAt(t));
+        exact.count = 0;
     }
 
     [[gnu::always_inline]] void proveTight() {
-    VI keys;
-    Queue<0>::Carried none;
-    const int count = tight.take(laneIndex, keys, none);
-    const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
-    const VF tau = thresholds(lasts, rowIndex);
-    const LaneCoordinates P(chain, lasts);
-    const LaneRows rc(slots, rowIndex, A, B, dAB);
-    const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
-    const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
-    const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
-    skipped += std::popcount(bits);
-    const ExactZBounds e = exactZBounds(b, t);
-    exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
-    if (exact.count >= 2 * L) proveExact<2>();
+        VI keys;
+        Queue<0>::Carried none;
+        const int count = tight.take(laneIndex, keys, none);
+        const VI lasts = lastsOf(keys), rowIndex = rowsOf(keys);
+        const VF tau = thresholds(lasts, rowIndex);
+        const LaneCoordinates P(chain, lasts);
+        const LaneRows rc(slots, rowIndex, A, B, dAB);
+        const LaneBasics b(A, B, rc.C, rc, P.x, P.y, P.z, rules.chain.diagonal);
+        const TightParts t = tightParts(b, rc, P.x, P.y, P.z);
+        const std::uint32_t taken = (1u << count) - 1, bits = bitsAbove(tightSlack(b, t, tau), VF{}) & taken;
+        skipped += std::popcount(bits);
+        const ExactZBounds e = exactZBounds(b, t);
+        exact.append(taken & ~bits, keys, {e.conditions, e.gainPlus, e.sqHighTerm});
+        if (exact.count >= 2 * L) proveExact<2>();
     }
 
     // Called after each append to the tight queue: two full batches go.
@@ -201,25 +201,25 @@ struct RowsKernel {
         if (tight.count >= 2 * L) proveTight(), proveTight();
     }
 
-// Rows up to `row` get slots; a slot is free once no lane of the row that
-// held it waits.
+    // Rows up to `row` get slots; a slot is free once no lane of the row that
+    // held it waits.
     void freeSlotsUpTo(int row) {
-    while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
-    if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
+        while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
+        if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
     }
 
     // Row k's block formed (and with it its slot); returns its lane there.
     int setRow(int k) {
-    if (k % L == 0 && k > firstRow) formBlock(k);
-    return k - blockFirst;
+        if (k % L == 0 && k > firstRow) formBlock(k);
+        return k - blockFirst;
     }
 
     // Rows of one quadruple each: straight to the tight certificate.
     void decideLast(int k) {
-    freeSlotsUpTo(k);
-    setRow(k);
-    tight.append(1u, keysOf(VI{} + k, VI{} + last), {});
-    proveTightWhenFull();
+        freeSlotsUpTo(k);
+        setRow(k);
+        tight.append(1u, keysOf(VI{} + k, VI{} + last), {});
+        proveTightWhenFull();
     }
 
     // The rows of one run of third atoms go together (a run is one or more
@@ -230,119 +230,119 @@ struct RowsKernel {
     // dot products itself, but a ball that any of the rows opens is read
     // once for all of them: consecutive rows open mostly the same balls.
     int decideRun(int k) {
-    const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
-              rowsInRun = runEnd - k + 1;
-    freeSlotsUpTo(runEnd);
-    // Each row's normal, for its balls' volumes and its lanes' dot
-    // products, and the bounds over the run's rows.
-    struct Normal {
-        float nx, ny, nz, nLength;
-    } rc[THIRDRUN];
-    float togetherFloor = 0.0f;
-    RunBounds bounds;
-    RowConstants first;
-    for (int m = 0, from = 0; m < rowsInRun; ++m) {
-        const int t = setRow(k + m);
-        if (m == 0) first = RowConstants(rowBlock, t), from = t;
-        rc[m] = {rowBlock.nx[t], rowBlock.ny[t], rowBlock.nz[t], rowBlock.nLength[t]};
-        togetherFloor = std::max(togetherFloor, blockFloors[t]);
-        if (m == rowsInRun - 1 || k + m == blockLast) bounds.take(rowBlock, laneIndex, from, t), from = t + 1 - L;
-    }
-    const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
-    if (balls.runLow != nullptr) {
-        runLow = balls.runLow + std::size_t(run) * balls.runStride;
-        runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
-    }
-    const RowsTogether together(bounds.over(first), rowsInRun, chain, k);
-    // Lanes each row hands to the tight certificate; the others are proven.
-    int handedOn[THIRDRUN] = {};
-    // Batches of last atoms L at a time, one ball each: the whole balls
-    // are counted at once, the others' lanes tested one batch at a time.
-    const int firstBatch = k / L, lastBatch = (last - 1) / L;
-    // Each row's first batch (the one that holds the position after its
-    // third atom), counted from the run's first, and its lanes there from
-    // that position on (the lanes it leaves out there: ~fromRow). The
-    // balls before it are never open for the row.
-    // (Zero for every row where a run is one batch, as the compiler sees.)
-    int ownFirsts[THIRDRUN];
-    auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
-    std::uint32_t fromRow[THIRDRUN];
-    for (int m = 0; m < rowsInRun; ++m) {
-        ownFirsts[m] = (k + m) / L - firstBatch;
-        fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
-    }
-    // What the balls of a group need is one long chain of products and
-    // roots; two groups' needs are formed before either group's rows
-    // are decided, so that the chains overlap (four measured slower).
-    VF needDots[2], needSixes[2];
-    auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
-        std::array<VF, 4> v;
-        __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
-        __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
-        __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
-        __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
-        return v;
-    };
-    auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
-        const auto [cx, cy, cz, rho] = ballsAt(b);
-        VF ceilings;
-        __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-        const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
-                                                       together.bounds, pair, b, cx, cy, cz, rho);
-        needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
-                               needSix);
-    };
-    for (int b = firstBatch; b <= lastBatch; b += L) {
-        const int second = (b - firstBatch) / L % 2;  // the second group of a pair
-        if (second == 0) {
-            formNeeds(b, needDots[0], needSixes[0]);
-            if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+        const int run = k / THIRDRUN, runEnd = std::min(lastRow, (run + 1) * THIRDRUN - 1),
+                  rowsInRun = runEnd - k + 1;
+        freeSlotsUpTo(runEnd);
+        // Each row's normal, for its balls' volumes and its lanes' dot
+        // products, and the bounds over the run's rows.
+        struct Normal {
+            float nx, ny, nz, nLength;
+        } rc[THIRDRUN];
+        float togetherFloor = 0.0f;
+        RunBounds bounds;
+        RowConstants first;
+        for (int m = 0, from = 0; m < rowsInRun; ++m) {
+            const int t = setRow(k + m);
+            if (m == 0) first = RowConstants(rowBlock, t), from = t;
+            rc[m] = {rowBlock.nx[t], rowBlock.ny[t], rowBlock.nz[t], rowBlock.nLength[t]};
+            togetherFloor = std::max(togetherFloor, blockFloors[t]);
+            if (m == rowsInRun - 1 || k + m == blockLast) bounds.take(rowBlock, laneIndex, from, t), from = t + 1 - L;
         }
-        const VF needDot = needDots[second], needSix = needSixes[second];
-        const auto [cx, cy, cz, rho] = ballsAt(b);
-        const int batches = std::min(L, lastBatch - b + 1);
-        const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-        // Per ball of the group, the rows that open it.
-        std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
+        const float *runLow = nullptr, *runHigh = nullptr;  // the run's distances to the blocks
+        if (balls.runLow != nullptr) {
+            runLow = balls.runLow + std::size_t(run) * balls.runStride;
+            runHigh = balls.runHigh + std::size_t(run) * balls.runStride;
+        }
+        const RowsTogether together(bounds.over(first), rowsInRun, chain, k);
+        // Lanes each row hands to the tight certificate; the others are proven.
+        int handedOn[THIRDRUN] = {};
+        // Batches of last atoms L at a time, one ball each: the whole balls
+        // are counted at once, the others' lanes tested one batch at a time.
+        const int firstBatch = k / L, lastBatch = (last - 1) / L;
+        // Each row's first batch (the one that holds the position after its
+        // third atom), counted from the run's first, and its lanes there from
+        // that position on (the lanes it leaves out there: ~fromRow). The
+        // balls before it are never open for the row.
+        // (Zero for every row where a run is one batch, as the compiler sees.)
+        int ownFirsts[THIRDRUN];
+        auto ownFirst = [&](int m) __attribute__((always_inline)) { return THIRDRUN == L ? 0 : ownFirsts[m]; };
+        std::uint32_t fromRow[THIRDRUN];
         for (int m = 0; m < rowsInRun; ++m) {
-            // Balls before the row's first batch hold none of its last atoms.
-            const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
-            const std::uint32_t whole =
-                bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
-            // Only the row's first batch starts past its first lane (at
-            // row + 1), only its last one ends before its last (at `last`).
-            const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
-                       lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-            skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
-                            (lastWhole ? (lastBatch + 1) * L - last : 0);
-            const std::uint32_t open = inGroup & ~whole & ~before;
-            for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
-            anyOpen |= open;
+            ownFirsts[m] = (k + m) / L - firstBatch;
+            fromRow[m] = ~((1u << (k + m - (firstBatch + ownFirst(m)) * L)) - 1);
         }
-        // Each ball that some row opens is read once for all rows; the
-        // lanes left of it (from each row's first lane on) go on for the
-        // rows that open it, ball by ball, so that each row's lanes stay
-        // in order.
-        for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
-            const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
-            const LaneCoordinates P(chain, l0, L);
-            const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
-            const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
-            const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
-            for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
-                const int m = std::countr_zero(rows);
-                const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
-                                           ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
-                if (left == 0) continue;
-                handedOn[m] += std::popcount(left);
-                tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
-                proveTightWhenFull();
+        // What the balls of a group need is one long chain of products and
+        // roots; two groups' needs are formed before either group's rows
+        // are decided, so that the chains overlap (four measured slower).
+        VF needDots[2], needSixes[2];
+        auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
+            std::array<VF, 4> v;
+            __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
+            __builtin_memcpy(&v[1], balls.y + b, sizeof v[1]);
+            __builtin_memcpy(&v[2], balls.z + b, sizeof v[2]);
+            __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
+            return v;
+        };
+        auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
+            const auto [cx, cy, cz, rho] = ballsAt(b);
+            VF ceilings;
+            __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
+            const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
+                                                           together.bounds, pair, b, cx, cy, cz, rho);
+            needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
+                                   needSix);
+        };
+        for (int b = firstBatch; b <= lastBatch; b += L) {
+            const int second = (b - firstBatch) / L % 2;  // the second group of a pair
+            if (second == 0) {
+                formNeeds(b, needDots[0], needSixes[0]);
+                if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+            }
+            const VF needDot = needDots[second], needSix = needSixes[second];
+            const auto [cx, cy, cz, rho] = ballsAt(b);
+            const int batches = std::min(L, lastBatch - b + 1);
+            const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
+            // Per ball of the group, the rows that open it.
+            std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
+            for (int m = 0; m < rowsInRun; ++m) {
+                // Balls before the row's first batch hold none of its last atoms.
+                const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
+                const std::uint32_t whole =
+                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
+                // Only the row's first batch starts past its first lane (at
+                // row + 1), only its last one ends before its last (at `last`).
+                const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
+                           lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
+                skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
+                                (lastWhole ? (lastBatch + 1) * L - last : 0);
+                const std::uint32_t open = inGroup & ~whole & ~before;
+                for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
+                anyOpen |= open;
+            }
+            // Each ball that some row opens is read once for all rows; the
+            // lanes left of it (from each row's first lane on) go on for the
+            // rows that open it, ball by ball, so that each row's lanes stay
+            // in order.
+            for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
+                const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
+                const LaneCoordinates P(chain, l0, L);
+                const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
+                const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
+                const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
+                for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
+                    const int m = std::countr_zero(rows);
+                    const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
+                    const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                                               ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                    if (left == 0) continue;
+                    handedOn[m] += std::popcount(left);
+                    tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
+                    proveTightWhenFull();
+                }
             }
         }
-    }
-    for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
-    return runEnd + 1;
+        for (int m = 0; m < rowsInRun; ++m) skipped += last - (k + m) - handedOn[m];
+        return runEnd + 1;
     }
 };
 

@@ -77,9 +77,8 @@ TEST(NonlocalRepair, EqualsThePlainRunningMinimum) {
                     ASSERT_TRUE(repairNonlocalMinima(atoms, skippedSince, lastDegenerate, nonlocal, kernels, 2, out,
                                                      meter));
                     ASSERT_EQ(out.repairedAtoms, 1);
-                    const Quadruple got{nonlocal.combo[std::size_t(a - 1) * 4], nonlocal.combo[std::size_t(a - 1) * 4 + 1],
-                                        nonlocal.combo[std::size_t(a - 1) * 4 + 2],
-                                        nonlocal.combo[std::size_t(a - 1) * 4 + 3]};
+                    const std::int32_t* combo = &nonlocal.combo[std::size_t(a - 1) * 4];
+                    const Quadruple got{combo[0], combo[1], combo[2], combo[3]};
                     ASSERT_EQ(nonlocal.value[a - 1], want.R) << name << " atom " << a << " from " << sweepMinimum;
                     ASSERT_EQ(got, want.q) << name << " atom " << a << " from " << sweepMinimum;
                     ++checked;

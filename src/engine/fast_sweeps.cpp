@@ -266,16 +266,13 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return giveBack();
-                    // rowFloor, with what i and j give formed once for the pair.
-                    const float pairFloor =
-                        pruning.enabled ? std::max({pruning.lastBinFrom, pruning.ceilingAbove[i - 1],
-                                                    pruning.ceilingAbove[j - 1]})
-                                        : inf;
-                    auto floorOf = [&](int, int, int k) {
-                        return pruning.enabled ? std::max(pairFloor, pruning.ceilingAbove[k - 1]) : inf;
+                    const float ofPair =
+                        pruning.enabled ? pairFloor(pruning.lastBinFrom, pruning.ceilingAbove.data(), i, j) : inf;
+                    auto floorOf = [&](int k) {
+                        return pruning.enabled ? rowFloor(ofPair, pruning.ceilingAbove[k - 1]) : inf;
                     };
                     for (int k = j + 1; k <= n - 1;) {
-                        if (std::isinf(floorOf(i, j, k))) {
+                        if (std::isinf(floorOf(k))) {
                             SphereRows::Row& row = rows.open(i, j, k, false, inf);
                             for (int l = k + 1; l <= n; ++l) rows.compute(row, l);
                             rows.close(row);
@@ -286,7 +283,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         // within the room for their rest.
                         int end = k + 1;
                         std::int64_t room = n - k;
-                        while (end <= n - 1 && !std::isinf(floorOf(i, j, end)) &&
+                        while (end <= n - 1 && !std::isinf(floorOf(end)) &&
                                room + (n - end) <= std::int64_t(rest.size()))
                             room += n - end++;
                         // Skipped: proven non-degenerate with a radius in the last
@@ -299,10 +296,10 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         for (const int first = k; k < end; ++k) {
                             const RowRest& left = rowRest[k - first];
                             if (left.count == 0) {
-                                rows.skipRow(i, j, k, floorOf(i, j, k));
+                                rows.skipRow(i, j, k, floorOf(k));
                                 continue;
                             }
-                            SphereRows::Row& row = rows.open(i, j, k, true, floorOf(i, j, k));
+                            SphereRows::Row& row = rows.open(i, j, k, true, floorOf(k));
                             for (int t = 0; t < left.count; ++t) rows.compute(row, rest[left.from + t]);
                             rows.close(row);
                         }

@@ -106,20 +106,26 @@ struct HistogramTally {
             return;
         }
         // Below the first radius of bin 200 (both numbers), the bin for the
-        // bound is below 200 too: a bounded plan keeps the radius without it.
-        const bool below = R < plan.lastBinFrom;
-        const int bin = plan.mode == HistogramPlan::Bounded && below ? 0 : histogramBin(R, plan.thickness);
-        if (plan.mode == HistogramPlan::Exact || bin == 200) {
+        // bound is below 200 too: a bounded plan keeps the radius unbinned.
+        if (plan.mode == HistogramPlan::Bounded && R < plan.lastBinFrom) return keep(R, keptTotal);
+        const int bin = histogramBin(R, plan.thickness);
+        if (plan.mode == HistogramPlan::Exact || bin == 200)
             ++counts[bin - 1];
-        } else if (keptTotal.load(std::memory_order_relaxed) <= KEPTRADIICAP) {
-            kept.push_back(R);
-            if ((kept.size() & 4095) == 0) keptTotal.fetch_add(4096, std::memory_order_relaxed);
-        }
+        else
+            keep(R, keptTotal);
     }
 
     void mergeLater(HistogramTally& later) {
         for (int b = 0; b < 200; ++b) counts[b] += later.counts[b];
         kept.append(later.kept);
+    }
+
+private:
+    // Until the cap of kept radii, shared by the pieces, is passed.
+    void keep(float R, std::atomic<std::int64_t>& keptTotal) {
+        if (keptTotal.load(std::memory_order_relaxed) > KEPTRADIICAP) return;
+        kept.push_back(R);
+        if ((kept.size() & 4095) == 0) keptTotal.fetch_add(4096, std::memory_order_relaxed);
     }
 };
 

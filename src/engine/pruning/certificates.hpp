@@ -173,11 +173,12 @@ struct SkipRules {
 
 // What every quadruple (i, j, k, .) skipped reaches at least: the start of
 // the last bin and the ceilings of i, j and k (infinity: nothing of the row
-// may be skipped).
-inline float rowFloor(const SkipRules& rules, int i, int j, int k) {
-    return std::max({rules.lastBinFrom, rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1],
-                     rules.ceilingAbove[k - 1]});
+// may be skipped). In two parts: the pair's, formed once for its rows,
+inline float pairFloor(float lastBinFrom, const float* ceilingAbove, int i, int j) {
+    return std::max({lastBinFrom, ceilingAbove[i - 1], ceilingAbove[j - 1]});
 }
+// and the row's, with the third atom's ceiling.
+inline float rowFloor(float pairFloor, float ceilingOfThird) { return std::max(pairFloor, ceilingOfThird); }
 
 // Where the last atoms of a row that were not skipped are: rest[from] on,
 // `count` of them, in increasing order.

@@ -70,9 +70,7 @@ template <class T>
 // Each lane's row, found by its third atom's position: that atom C, and
 // the constants RowConstants holds for one row. Those that follow from A,
 // B, C and the three distances alone are formed here as rowConstantLanes
-// forms them (a rounding to float keeps the order of doubles, so the larger
-// of two rounded distances is the rounded larger one): the same floats,
-// fewer lookups.
+// forms them (rowScales): the same floats, fewer lookups.
 struct LaneRows {
     LaneCoordinates C;
     float dAB;
@@ -86,10 +84,8 @@ private:
           dFixedLow(lookup(s.dFixedLow, slot)), nx(lookup(s.nx, slot)), ny(lookup(s.ny, slot)),
           nz(lookup(s.nz, slot)), nLength(lookup(s.nLength, slot)) {
         auto maxS = [](VF a, VF b) { return a < b ? b : a; };
-        const VF one = broadcast(1.0f), vAB = broadcast(ab);
-        sFixed = maxS(maxS(vAB, dAC), dBC) * up;
-        zAB_AC = maxS(maxS(vAB, dAC) * up, one), zAB_BC = maxS(maxS(vAB, dBC) * up, one);
-        zAC_BC = maxS(maxS(dAC, dBC) * up, one);
+        const RowScales<VF> scales = rowScales(broadcast(ab), dAC, dBC);
+        sFixed = scales.sFixed, zAB_AC = scales.zAB_AC, zAB_BC = scales.zAB_BC, zAC_BC = scales.zAC_BC;
         fx = maxS(maxS(broadcast(std::fabs(A[0])), broadcast(std::fabs(B[0]))), magnitude(C.x));
         fy = maxS(maxS(broadcast(std::fabs(A[1])), broadcast(std::fabs(B[1]))), magnitude(C.y));
         fz = maxS(maxS(broadcast(std::fabs(A[2])), broadcast(std::fabs(B[2]))), magnitude(C.z));

@@ -42,9 +42,7 @@ void repairOne(const ChainColumns& chain, int n, int a, const Quadruple& after, 
         const Quadruple q = row.at(t);
         return q[3] - q[0] == 3 || batches.add(q);
     };
-    const bool all = after[0] == 0;
-    RowsThrough through(n, a);
-    if (!all) through.skipBefore(after);
+    RowsThroughAfter through(n, a, after);
     RowProofs proven(chain, kernels, proofs, 1.0f);
     std::vector<QuadrupleRow> rows;
     constexpr std::size_t ROWS = 256;       // rows enumerated at a time
@@ -52,13 +50,7 @@ void repairOne(const ChainColumns& chain, int n, int a, const Quadruple& after, 
     for (bool more = true; more;) {
         rows.clear();
         QuadrupleRow row;
-        while (rows.size() < ROWS && (more = through.next(row))) {
-            if (!all) {
-                if (!(after < row.at(row.to))) continue;
-                while (!(after < row.at(row.from))) ++row.from;
-            }
-            rows.push_back(row);
-        }
+        while (rows.size() < ROWS && (more = through.next(row))) rows.push_back(row);
         for (std::size_t r = 0; r < rows.size();) {
             const float bound = std::min(best != 0.0f ? best : INF, below);
             if (proofs.enabled && bound < INF) {

@@ -82,21 +82,32 @@ bool RowsThrough::next(QuadrupleRow& row) {
     }
 }
 
+RowsThroughAfter::RowsThroughAfter(int n, int x, const Quadruple& after)
+    : rows_(n, x), after_(after), all_(after[0] == 0) {
+    if (!all_) rows_.skipBefore(after);
+}
+
+// A row's quadruples run in sweep order, so only its start may need cutting.
+bool RowsThroughAfter::next(QuadrupleRow& row) {
+    while (rows_.next(row)) {
+        if (all_) return true;
+        if (!(after_ < row.at(row.to))) continue;
+        while (!(after_ < row.at(row.from))) ++row.from;
+        return true;
+    }
+    return false;
+}
+
 void quadruplesThroughAfter(int n, int x, const Quadruple& after, const std::function<void(const Quadruple&)>& visit,
                             bool consecutiveToo) {
-    const bool all = after[0] == 0;
-    RowsThrough rows(n, x);
-    if (!all) rows.skipBefore(after);
+    RowsThroughAfter rows(n, x, after);
     QuadrupleRow row;
-    while (rows.next(row)) {
-        if (!all && !(after < row.at(row.to))) continue;
+    while (rows.next(row))
         for (int t = row.from; t <= row.to; ++t) {
             const Quadruple q = row.at(t);
-            if (!all && !(after < q)) continue;
             if (q[3] - q[0] == 3 && !consecutiveToo) continue;
             visit(q);
         }
-    }
 }
 
 std::int64_t countThroughAfter(int n, int x, const Quadruple& after) {

@@ -40,6 +40,19 @@ private:
     bool secondHalf_ = false;  // of the rows (i, j, ., .) with j < x
 };
 
+// The rows through atom x that hold quadruples after `after` in sweep order
+// (all of them when after[0] == 0), the first one cut to start after it.
+class RowsThroughAfter {
+public:
+    RowsThroughAfter(int n, int x, const Quadruple& after);
+    bool next(QuadrupleRow& row);  // false at the end
+
+private:
+    RowsThrough rows_;
+    Quadruple after_;
+    bool all_;
+};
+
 // Calls visit(q) for every non-consecutive quadruple containing atom x that
 // comes after `after` in sweep order (all of them when after[0] == 0), in
 // sweep order; the consecutive ones too where asked.

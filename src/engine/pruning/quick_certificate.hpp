@@ -150,9 +150,9 @@ struct DistanceRange {
 }
 
 // Q's squared distances over each block's own atoms, from below and above
-// (lanes past the last ball: over the ball), into low and high from ball
-// `first` on, a whole vector of balls at a time; and the distance of each
-// ball's centre from Q, from above, into `dist` where given.
+// (lanes past the last ball: over the ball), into low and high where given,
+// a whole vector of balls at a time; and the distance of each ball's centre
+// from Q, from above, into `dist` where given.
 void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls& balls, float* low, float* high,
                    float* dist) {
     for (int first = 0; first < balls.count; first += L) {
@@ -162,6 +162,8 @@ void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls
         __builtin_memcpy(&cz, balls.z + first, sizeof cz);
         __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
         const VF distQ = ballDistance(Q, cx, cy, cz, rho, lowQ, highQ);
+        if (dist != nullptr) __builtin_memcpy(dist + first, &distQ, sizeof distQ);
+        if (low == nullptr) continue;
         for (int t = 0; t < L && first + t < balls.count; ++t) {
             const int from = (first + t) * balls.size + 1;  // spare lanes repeat the block's last atom
             const LaneCoordinates P(chain, from, std::min(balls.size, balls.atoms - from + 1));
@@ -170,7 +172,6 @@ void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls
         }
         __builtin_memcpy(low + first, &lowQ, sizeof lowQ);
         __builtin_memcpy(high + first, &highQ, sizeof highQ);
-        if (dist != nullptr) __builtin_memcpy(dist + first, &distQ, sizeof distQ);
     }
 }
 
@@ -193,20 +194,12 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
     }
     auto boundsOf = [&](int p, const Vector3& Q, std::vector<float>& low, std::vector<float>& high, float* dist) {
         if (!keep) return blockBoundsOf(Q, chain, balls, low.data(), high.data(), dist);
-        float* kept[2] = {&pair.atomLow[std::size_t(p - 1) * pair.stride], &pair.atomHigh[std::size_t(p - 1) * pair.stride]};
-        if (!pair.formed[p - 1]) blockBoundsOf(Q, chain, balls, kept[0], kept[1], nullptr), pair.formed[p - 1] = 1;
-        std::copy_n(kept[0], pair.stride, low.data());
-        std::copy_n(kept[1], pair.stride, high.data());
-        if (dist == nullptr) return;
-        for (int first = 0; first < balls.count; first += L) {
-            VF cx, cy, cz, rho, unused[2];
-            __builtin_memcpy(&cx, balls.x + first, sizeof cx);
-            __builtin_memcpy(&cy, balls.y + first, sizeof cy);
-            __builtin_memcpy(&cz, balls.z + first, sizeof cz);
-            __builtin_memcpy(&rho, balls.radius + first, sizeof rho);
-            const VF d = ballDistance(Q, cx, cy, cz, rho, unused[0], unused[1]);
-            __builtin_memcpy(dist + first, &d, sizeof d);
-        }
+        float* keptLow = pair.atomLow.data() + std::size_t(p - 1) * pair.stride;
+        float* keptHigh = pair.atomHigh.data() + std::size_t(p - 1) * pair.stride;
+        if (!pair.formed[p - 1]) blockBoundsOf(Q, chain, balls, keptLow, keptHigh, nullptr), pair.formed[p - 1] = 1;
+        std::copy_n(keptLow, pair.stride, low.data());
+        std::copy_n(keptHigh, pair.stride, high.data());
+        if (dist != nullptr) blockBoundsOf(Q, chain, balls, nullptr, nullptr, dist);
     };
     pair.A = A, pair.B = B;
     boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
@@ -336,8 +329,8 @@ struct RunBounds {
         zLow = minS(zLow, in ? minS(minS(r.zAB_AC, r.zAB_BC), r.zAC_BC) : high);
     }
     // The first row's constants with the fields over the run. The row
-    // scales and the longest fixed edge follow from dAB, dAC and dBC as
-    // rowConstantLanes forms them, each of them growing with those.
+    // scales and the longest fixed edge grow with dAB, dAC and dBC: those
+    // of the largest distances are the largest (rowScales).
     RowConstants over(RowConstants first) const {
         auto largest = [](VF v) {
             float m = v[0];
@@ -352,9 +345,8 @@ struct RunBounds {
         RowConstants& m = first;
         m.dAC = largest(dAC), m.dBC = largest(dBC), m.nLength = largest(nLength);
         m.dACLow = least(dACLow), m.dBCLow = least(dBCLow), m.dFixedLow = least(dFixedLow), m.zLow = least(zLow);
-        m.sFixed = std::max(std::max(m.dAB, m.dAC), m.dBC) * up;
-        m.zAB_AC = std::max(std::max(m.dAB, m.dAC) * up, 1.0f), m.zAB_BC = std::max(std::max(m.dAB, m.dBC) * up, 1.0f);
-        m.zAC_BC = std::max(std::max(m.dAC, m.dBC) * up, 1.0f);
+        const RowScales<float> scales = rowScales(m.dAB, m.dAC, m.dBC);
+        m.sFixed = scales.sFixed, m.zAB_AC = scales.zAB_AC, m.zAB_BC = scales.zAB_BC, m.zAC_BC = scales.zAC_BC;
         return first;
     }
 };

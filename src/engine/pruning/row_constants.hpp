@@ -20,6 +20,22 @@ struct RowLanes {
     VF fx, fy, fz;             // the largest coordinate magnitudes
 };
 
+// The row scales and the longest fixed edge from above, from the three
+// squared distances rounded to float: rounding keeps the order of doubles,
+// so these are the scales of the doubles' largest, as rowConstantLanes
+// defines them. Lane by lane (VF) or for one row (float) alike.
+template <class T>
+struct RowScales {
+    T sFixed, zAB_AC, zAB_BC, zAC_BC;
+};
+template <class T>
+[[gnu::always_inline]] inline RowScales<T> rowScales(T dAB, T dAC, T dBC) {
+    auto larger = [](T a, T b) { return a < b ? b : a; };
+    const T one = T{} + 1.0f;
+    return {larger(larger(dAB, dAC), dBC) * up, larger(larger(dAB, dAC) * up, one),
+            larger(larger(dAB, dBC) * up, one), larger(larger(dAC, dBC) * up, one)};
+}
+
 // Formed in double, lane by lane the same operations a single row would
 // take, so a row's constants do not depend on the rows beside it.
 [[gnu::always_inline]] inline RowLanes rowConstantLanes(const Vector3& A, const Vector3& B, const LaneCoordinates& C) {
@@ -50,10 +66,9 @@ struct RowLanes {
     const VD n2 = x * x + y * y + z * z;
     const VD quotient = minD(ab * ac * bc / (n2 > 0.0 ? n2 : 1.0) * (1 - 1e-9), VD{} + 1e8);
     const VD diameter = n2 > 1e-8 * ab * ac ? quotient : VD{};
-    r.dFixedLow = narrow(maxD(fixed, diameter)) * (1 - 2 * u), r.sFixed = narrow(fixed) * up;
-    const VF one = broadcast(1.0f);
-    r.zAB_AC = maxS(narrow(maxD(ab, ac)) * up, one), r.zAB_BC = maxS(narrow(maxD(ab, bc)) * up, one);
-    r.zAC_BC = maxS(narrow(maxD(ac, bc)) * up, one);
+    r.dFixedLow = narrow(maxD(fixed, diameter)) * (1 - 2 * u);
+    const RowScales<VF> scales = rowScales(r.dAB, r.dAC, r.dBC);
+    r.sFixed = scales.sFixed, r.zAB_AC = scales.zAB_AC, r.zAB_BC = scales.zAB_BC, r.zAC_BC = scales.zAC_BC;
     r.nx = narrow(x), r.ny = narrow(y), r.nz = narrow(z);
     VD length;
     for (int t = 0; t < L; ++t) length[t] = std::sqrt(n2[t]);

@@ -72,7 +72,7 @@ struct RowsKernel {
     // The constants of the rows whose third atoms share a batch (k / L),
     // blockFirst to blockLast, and their floors (rowFloor); the first
     // block's also give dAB, which A and B alone decide.
-    const float pairFloor;  // what i and j give every row's floor
+    const float floorOfPair;  // what i and j give every row's floor
     int blockFirst, blockLast;
     RowLanes rowBlock;
     VF blockFloors;
@@ -87,7 +87,7 @@ struct RowsKernel {
                std::int32_t* rest, RowRest* rows, std::int64_t& skippedByBlock)
         : chain(chain), i(i), j(j), firstRow(firstRow), lastRow(lastRow), last(last), rules(rules), rest(rest),
           rows(rows), skippedByBlock(skippedByBlock), A(point(i)), B(point(j)),
-          pairFloor(std::max({rules.lastBinFrom, rules.ceilingAbove[i - 1], rules.ceilingAbove[j - 1]})),
+          floorOfPair(pairFloor(rules.lastBinFrom, rules.ceilingAbove, i, j)),
           blockFirst(firstRow), balls(rules.blocks), pair(*rules.ofPair) {
         for (int t = 0; t < L; ++t) laneIndex[t] = t;
         formBlock(firstRow);
@@ -111,7 +111,7 @@ struct RowsKernel {
 
     // The block of rows from k on, into the rows' slots: whole vectors where
     // the block is a whole batch (its slots are consecutive then), else row
-    // by row. A row's floor is rowFloor's: the same fold, from the pair's part.
+    // by row. The rows' floors are rowFloor's, lane by lane.
     void formBlock(int k) {
         blockFirst = k;
         blockLast = std::min((k / L + 1) * L - 1, lastRow);
@@ -119,8 +119,8 @@ struct RowsKernel {
         rowBlock = rowConstantLanes(A, B, C);
         VF ceilings;
         __builtin_memcpy(&ceilings, rules.ceilingAbove + k - 1, sizeof ceilings);
-        const VF floorOfPair = broadcast(pairFloor);
-        blockFloors = floorOfPair < ceilings ? ceilings : floorOfPair;
+        const VF ofPair = broadcast(floorOfPair);
+        blockFloors = ofPair < ceilings ? ceilings : ofPair;
         freeSlotsUpTo(blockLast);  // (a run's start did; rows taken one at a time did not)
         const bool whole = k % L == 0 && blockLast == k + L - 1;
         auto put = [&](float* table, VF v) __attribute__((always_inline)) {
@@ -240,7 +240,7 @@ struct RowsKernel {
         } rc[THIRDRUN];
         float togetherFloor = 0.0f;
         RunBounds bounds;
-        RowConstants first;
+        RowConstants first{};  // the run's first row, set at m = 0
         for (int m = 0, from = 0; m < rowsInRun; ++m) {
             const int t = setRow(k + m);
             if (m == 0) first = RowConstants(rowBlock, t), from = t;

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
+#include "engine/worker_pool.hpp"
 #include "varnholt/analysis.hpp"
 
 namespace varnholt {
@@ -65,8 +64,6 @@ void runParallel(int threads, int count, const std::function<void(int)>& task, P
     std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex lock;
-    std::condition_variable allDone;
-    int running = 0;  // workers started and not yet done
     auto worker = [&] {
         for (int t = next++; t < count; t = next++) {
             if (meter.stopped()) break;
@@ -78,36 +75,9 @@ void runParallel(int threads, int count, const std::function<void(int)>& task, P
                 next = count;
             }
         }
-        std::lock_guard<std::mutex> hold(lock);
-        if (--running == 0) allDone.notify_one();
     };
-    // As many workers as the system lets this process start: those started
-    // take every task between them.
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (int w = 0; w < threads; ++w) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            ++running;
-        }
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) {
-            std::lock_guard<std::mutex> hold(lock);
-            --running;
-            break;
-        }
-    }
-    if (pool.empty()) return inline_();
-    {
-        std::unique_lock<std::mutex> hold(lock);
-        while (!allDone.wait_for(hold, std::chrono::milliseconds(20), [&] { return running == 0; })) {
-            hold.unlock();
-            meter.report();
-            hold.lock();
-        }
-    }
-    for (std::thread& t : pool) t.join();
+    // The workers the system gives take every task between them.
+    if (runOnWorkers(threads, worker, [&] { meter.report(); }, 20) == 0) return inline_();
     if (failure) std::rethrow_exception(failure);
     meter.throwIfStopped();
 }

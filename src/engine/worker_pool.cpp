@@ -1,0 +1,127 @@
+// The worker threads kept between parallel runs, and how a run hands its work to them.
+#include "engine/worker_pool.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace varnholt::engine {
+
+namespace {
+
+// One run's work and how many workers still do it; shared with them, so
+// that it outlives the signal of the last one.
+struct Job {
+    const std::function<void()>* body = nullptr;
+    std::mutex lock;
+    std::condition_variable finished;
+    int running = 0;
+};
+
+struct Worker {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::shared_ptr<Job> job;  // handed over, not yet taken
+};
+
+// The workers of one process. Never freed: idle workers wait in it until
+// the process ends.
+class Pool {
+public:
+    Pool(pid_t owner, Pool* abandoned) : owner(owner), abandoned_(abandoned) {}
+    const pid_t owner;
+
+    // Up to `wanted` workers take the job: idle ones first, then new ones
+    // as far as the system starts them.
+    int hire(int wanted, const std::shared_ptr<Job>& job) {
+        std::vector<Worker*> hired;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            while (static_cast<int>(hired.size()) < wanted && !idle_.empty()) {
+                hired.push_back(idle_.back());
+                idle_.pop_back();
+            }
+        }
+        while (static_cast<int>(hired.size()) < wanted) {
+            auto worker = std::make_unique<Worker>();
+            try {
+                std::thread([this, w = worker.get()] { serve(w); }).detach();
+            } catch (const std::system_error&) {
+                break;  // a process limit: the workers there are take it all
+            }
+            hired.push_back(worker.release());
+        }
+        job->running = static_cast<int>(hired.size());
+        for (Worker* w : hired) {
+            std::lock_guard<std::mutex> hold(w->lock);
+            w->job = job;
+            w->wake.notify_one();
+        }
+        return static_cast<int>(hired.size());
+    }
+
+private:
+    void serve(Worker* w) {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> hold(w->lock);
+                w->wake.wait(hold, [w] { return w->job != nullptr; });
+                job = std::move(w->job);
+            }
+            (*job->body)();
+            // Idle again before the caller hears of it, so that its next
+            // run finds this worker instead of starting another.
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                idle_.push_back(w);
+            }
+            std::lock_guard<std::mutex> hold(job->lock);
+            if (--job->running == 0) job->finished.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::vector<Worker*> idle_;
+    Pool* abandoned_;  // a parent process's, kept reachable in a forked child
+};
+
+std::atomic<Pool*> current{nullptr};
+
+// The pool of this process: a forked child has none of its parent's
+// threads, and its parent's locks may be held by threads that are gone, so
+// it starts a pool of its own and leaves the old one untouched.
+Pool& poolOfThisProcess() {
+    const pid_t self = getpid();
+    Pool* pool = current.load(std::memory_order_acquire);
+    while (pool == nullptr || pool->owner != self) {
+        Pool* fresh = new Pool(self, pool);
+        if (current.compare_exchange_strong(pool, fresh, std::memory_order_acq_rel)) return *fresh;
+        delete fresh;  // another thread was first
+    }
+    return *pool;
+}
+
+}  // namespace
+
+int runOnWorkers(int wanted, const std::function<void()>& body, const std::function<void()>& waiting, int tick) {
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    const int hired = poolOfThisProcess().hire(wanted, job);
+    std::unique_lock<std::mutex> hold(job->lock);
+    while (!job->finished.wait_for(hold, std::chrono::milliseconds(tick), [&] { return job->running == 0; })) {
+        hold.unlock();
+        waiting();
+        hold.lock();
+    }
+    return hired;
+}
+
+}  // namespace varnholt::engine

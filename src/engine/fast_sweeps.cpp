@@ -26,8 +26,8 @@ namespace {
 constexpr std::int32_t REGULAR = std::int32_t(analysis::TripleKind::Regular),
                        PROBLEM = std::int32_t(analysis::TripleKind::Problem);
 
-// Pieces per worker thread: a piece's cost strays from its estimate (the
-// quadruples it would visit unpruned) by a fifth or more, and finer pieces
+// Pieces per worker thread: a piece's cost strays from its estimate (see
+// costOf) by a fifth or more, and finer pieces
 // leave the threads less idle at the end (at 16 per thread, two of the 30
 // minutes of a 5000-atom sweep ran on fewer than all threads).
 constexpr int PIECESPERTHREAD = 64;
@@ -48,27 +48,44 @@ HistogramPlan planFor(float thickness, float bound) {
     return {};
 }
 
-// The combinations of a first atom i: C(n - i, width - 1).
-double costOf(int n, int width, int i) {
+// What a first atom's combinations cost a sweep, in skipped quadruples of
+// a pruned sphere sweep (about a nanosecond): each combination, and for
+// spheres each row (i, j, k, .). A pruned sphere row's constants, ball tests
+// and records cost about a hundred skipped quadruples: without them the
+// short rows of the last first atoms make the last pieces the longest.
+// Unpruned, every quadruple is computed, which costs about sixty.
+struct PieceCosts {
+    double combination, row;
+};
+constexpr PieceCosts PRUNEDSPHERES{1, 100}, UNPRUNEDSPHERES{60, 0}, CIRCLES{1, 0};
+
+// The work of a first atom i: its C(n - i, width - 1) combinations, and
+// for spheres its C(n - i, 2) rows.
+double costOf(int n, int width, int i, PieceCosts costs) {
     double c = 1;
     for (int t = 0; t < width - 1; ++t) c *= double(n - i - t) / (t + 1);
+    c *= costs.combination;
+    if (width == 4) c += costs.row * double(n - i) * (n - i - 1) / 2;
     return c;
 }
 
-std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces) {
-    return planChunks(range.first, range.last, [n, width](int i) { return costOf(n, width, i); }, pieces);
+std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces, PieceCosts costs) {
+    return planChunks(range.first, range.last, [=](int i) { return costOf(n, width, i, costs); }, pieces);
 }
 
 // The pieces of a sweep on `threads` threads: finer ones balance the
-// threads, but a piece of fewer than about 50,000 combinations costs
-// more in records, merging and the start of a thread than its work (a
-// small chain's sweep is then one piece on the calling thread).
-std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads) {
-    constexpr double LEASTPERPIECE = 50'000;
+// threads, and the workers take them as they come. A piece costs its own
+// records and their merge, a few microseconds per 20 atoms, so it holds
+// at least 200 skipped quadruples' worth of work per atom (a 20-atom
+// chain's sweep is cut in about as many pieces as it has first atoms). On
+// one thread pieces balance nothing: they only let progress be reported
+// between them, a piece per 5 to 10 milliseconds of work.
+std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads, PieceCosts costs) {
+    const double leastPerPiece = threads > 1 ? 200.0 * n : 4'000'000;
     double total = 0;
-    for (int i = range.first; i <= range.last; ++i) total += costOf(n, width, i);
-    const int pieces = int(std::min<double>(threads * PIECESPERTHREAD, std::max(1.0, total / LEASTPERPIECE)));
-    return chunksOf(n, width, range, pieces);
+    for (int i = range.first; i <= range.last; ++i) total += costOf(n, width, i, costs);
+    const int pieces = int(std::min<double>(threads * PIECESPERTHREAD, std::max(1.0, total / leastPerPiece)));
+    return chunksOf(n, width, range, pieces, costs);
 }
 
 // The pieces of a range merged in order as they come: a finished piece waits
@@ -126,7 +143,8 @@ HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& 
 
 std::vector<OuterRange> shareRanges(int atoms, int width, int count) {
     std::vector<OuterRange> ranges;
-    for (const Chunk& c : chunksOf(atoms, width, {1, atoms - width + 1}, count)) ranges.push_back({c.first, c.last});
+    for (const Chunk& c : chunksOf(atoms, width, {1, atoms - width + 1}, count, width == 4 ? PRUNEDSPHERES : CIRCLES))
+        ranges.push_back({c.first, c.last});
     return ranges;
 }
 
@@ -135,7 +153,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
     const int lanes = kernels.lanes;
-    const std::vector<Chunk> chunks = piecesOf(n, 3, range, threads);
+    const std::vector<Chunk> chunks = piecesOf(n, 3, range, threads, CIRCLES);
     OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
@@ -221,17 +239,19 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
-    const std::vector<Chunk> chunks = piecesOf(n, 4, range, threads);
+    const std::vector<Chunk> chunks = piecesOf(n, 4, range, threads, pruning.enabled ? PRUNEDSPHERES : UNPRUNEDSPHERES);
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
     OrderedMerge<SpherePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
-    // What the rows kernel needs besides the piece, handed from piece to
-    // piece: the bounds it keeps per atom are formed once per thread.
+    // What the rows kernel and the rows need besides the piece, handed from
+    // piece to piece: the bounds it keeps per atom are formed once per
+    // thread, and the rows' lists keep their room.
     struct Workspace {
         std::vector<std::int32_t> rest;
         std::vector<RowRest> rowRest;
         BallsOfPair ofPair;
+        std::vector<SphereRows::Row> rowSlots;
     };
     std::mutex spareLock;
     std::vector<std::unique_ptr<Workspace>> spare;
@@ -253,7 +273,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             SpherePiece piece(n, memory);
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
-                            pruning.leastCeilingFrom.data());
+                            pruning.leastCeilingFrom.data(), space->rowSlots);
             std::vector<std::int32_t>& rest = space->rest;
             std::vector<RowRest>& rowRest = space->rowRest;
             std::int64_t skippedByBlock = 0;

@@ -76,8 +76,13 @@ void runParallel(int threads, int count, const std::function<void(int)>& task, P
             }
         }
     };
-    // The workers the system gives take every task between them.
-    if (runOnWorkers(threads, worker, [&] { meter.report(); }, 20) == 0) return inline_();
+    // The workers the system gives take every task between them. Without
+    // progress to report, the calling thread is one of them: it starts at
+    // once, while the others wake.
+    const bool callerToo = !meter.wanted();
+    if (runOnWorkers(callerToo ? threads - 1 : threads, worker, callerToo, [&] { meter.report(); }, 20) == 0 &&
+        !callerToo)
+        return inline_();
     if (failure) std::rethrow_exception(failure);
     meter.throwIfStopped();
 }

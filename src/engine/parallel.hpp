@@ -1,7 +1,6 @@
 // Splitting a sweep by its outer index into pieces of about equal cost, and
-// running the pieces on worker threads while the calling thread reports
-// progress. Each piece fills its own partial records; the caller merges
-// them in piece order.
+// running the pieces on worker threads. Each piece fills its own partial
+// records; the caller merges them in piece order.
 #pragma once
 #include <functional>
 #include <vector>
@@ -18,7 +17,8 @@ struct Chunk {
 std::vector<Chunk> planChunks(int first, int last, const std::function<double(int)>& cost, int pieces);
 
 // Runs task(0) .. task(count - 1) on up to `threads` threads, each task once.
-// Meanwhile the calling thread hands progress to the meter's callback. An
+// Meanwhile the calling thread hands progress to the meter's callback, or,
+// where there is none, runs tasks as one of the threads. An
 // exception in a task is rethrown here after all threads have stopped, and
 // Cancelled when the callback asked to stop (tasks should watch
 // meter.stopped() and return early).

@@ -38,11 +38,15 @@ public:
     };
 
     // For pruned rows: per position p (at p - 1) just above its atom's
-    // ceiling, and the least of those from p on.
+    // ceiling, and the least of those from p on. The rows' slots are the
+    // caller's, kept from piece to piece with the room their lists took.
     SphereRows(int n, ChainColumns chain, const KernelSet& kernels, const HistogramPlan& plan, SpherePiece& piece,
-               std::atomic<std::int64_t>& keptTotal, const float* ceilingAbove, const float* leastCeilingFrom)
+               std::atomic<std::int64_t>& keptTotal, const float* ceilingAbove, const float* leastCeilingFrom,
+               std::vector<Row>& slots)
         : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal),
-          ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(RING) {}
+          ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(slots) {
+        slots_.resize(RING);
+    }
 
     // The next row (pruned: each quadruple (i, j, k, l) not computed is
     // skipped, with a radius of at least max(floor, the ceiling of l)); with
@@ -222,7 +226,7 @@ private:
     std::atomic<std::int64_t>& keptTotal_;
     const float* ceilingAbove_;
     const float* leastCeilingFrom_;
-    std::vector<Row> slots_;
+    std::vector<Row>& slots_;
     std::vector<PendingFloor> pending_;
     int lastPending_ = 0;         // the last row's third atom since pending_ was emptied
     float leastPending_ = inf();  // the least floor in pending_

@@ -111,10 +111,12 @@ Pool& poolOfThisProcess() {
 
 }  // namespace
 
-int runOnWorkers(int wanted, const std::function<void()>& body, const std::function<void()>& waiting, int tick) {
+int runOnWorkers(int wanted, const std::function<void()>& body, bool callerToo, const std::function<void()>& waiting,
+                 int tick) {
     auto job = std::make_shared<Job>();
     job->body = &body;
     const int hired = poolOfThisProcess().hire(wanted, job);
+    if (callerToo) body();
     std::unique_lock<std::mutex> hold(job->lock);
     while (!job->finished.wait_for(hold, std::chrono::milliseconds(tick), [&] { return job->running == 0; })) {
         hold.unlock();

@@ -27,9 +27,9 @@ constexpr std::int32_t REGULAR = std::int32_t(analysis::TripleKind::Regular),
                        PROBLEM = std::int32_t(analysis::TripleKind::Problem);
 
 // Pieces per worker thread: a piece's cost strays from its estimate (see
-// costOf) by a fifth or more, and finer pieces
-// leave the threads less idle at the end (at 16 per thread, two of the 30
-// minutes of a 5000-atom sweep ran on fewer than all threads).
+// costOf) by a fifth or more, and finer pieces leave the threads less idle
+// at the end (at 16 per thread, two of the 30 minutes of a 5000-atom sweep
+// ran on fewer than all threads).
 constexpr int PIECESPERTHREAD = 64;
 // Room for the last atoms a run of sphere rows leaves to compute: the rows
 // decided in one call, whose certificates fill their batches across rows.

@@ -8,7 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -42,6 +42,7 @@ public:
     // as far as the system starts them.
     int hire(int wanted, const std::shared_ptr<Job>& job) {
         std::vector<Worker*> hired;
+        hired.reserve(wanted);  // so that adding a started worker cannot fail
         {
             std::lock_guard<std::mutex> hold(lock_);
             while (static_cast<int>(hired.size()) < wanted && !idle_.empty()) {
@@ -50,13 +51,20 @@ public:
             }
         }
         while (static_cast<int>(hired.size()) < wanted) {
-            auto worker = std::make_unique<Worker>();
             try {
+                {
+                    // Room for every worker in the idle list, so that its return cannot fail.
+                    std::lock_guard<std::mutex> hold(lock_);
+                    idle_.reserve(started_ + 1);
+                }
+                auto worker = std::make_unique<Worker>();
                 std::thread([this, w = worker.get()] { serve(w); }).detach();
-            } catch (const std::system_error&) {
-                break;  // a process limit: the workers there are take it all
+                hired.push_back(worker.release());
+                std::lock_guard<std::mutex> hold(lock_);
+                ++started_;
+            } catch (const std::exception&) {
+                break;  // a process limit (or no memory): the workers there are take it all
             }
-            hired.push_back(worker.release());
         }
         job->running = static_cast<int>(hired.size());
         for (Worker* w : hired) {
@@ -90,6 +98,7 @@ private:
 
     std::mutex lock_;
     std::vector<Worker*> idle_;
+    std::size_t started_ = 0;
     Pool* abandoned_;  // a parent process's, kept reachable in a forked child
 };
 

@@ -33,7 +33,9 @@ enum class Engine {
 
 struct Options {
     Engine engine = Engine::Fast;
-    int threads = 0;      // worker threads of the fast engine; 0: usableCores()
+    // Threads of the fast engine; 0: usableCores(). The worker threads an
+    // analysis starts stay, idle, for the next analyses of the process.
+    int threads = 0;
     bool pruning = true;  // spheres: skip quadruples proven to change nothing but the last bin's count
     // The fast engine's batch kernels: "" for the fastest set this machine
     // runs, or one by name ("avx512", "avx2", "baseline"; kernelSets() says

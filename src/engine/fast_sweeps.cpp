@@ -95,14 +95,24 @@ template <class Piece>
 class OrderedMerge {
 public:
     OrderedMerge(int n, int memory) : merged_(n, memory) {}
+    // One thread at a time merges, outside the lock, every piece that is
+    // next; the others only leave theirs and go on to their next piece.
     void deliver(int index, Piece piece) {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::unique_lock<std::mutex> hold(lock_);
         waiting_.emplace(index, std::move(piece));
+        if (merging_) return;  // the merging thread finds it
+        merging_ = true;
         for (auto next = waiting_.find(next_); next != waiting_.end(); next = waiting_.find(next_)) {
-            merged_.mergePieceLater(next->second);
-            waiting_.erase(next);
+            {
+                Piece later = std::move(next->second);
+                waiting_.erase(next);
+                hold.unlock();
+                merged_.mergePieceLater(later);
+            }
+            hold.lock();
             ++next_;
         }
+        merging_ = false;
     }
     Piece take() { return std::move(merged_); }
 
@@ -111,6 +121,7 @@ private:
     Piece merged_;
     std::map<int, Piece> waiting_;
     int next_ = 0;
+    bool merging_ = false;
 };
 
 }  // namespace

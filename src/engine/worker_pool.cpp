@@ -35,8 +35,9 @@ struct Worker {
 // the process ends.
 class Pool {
 public:
-    Pool(pid_t owner, Pool* abandoned) : owner(owner), abandoned_(abandoned) {}
+    Pool(pid_t owner, Pool* abandoned) : owner(owner), abandoned(abandoned) {}
     const pid_t owner;
+    Pool* const abandoned;  // a parent process's, kept reachable in a forked child
 
     // Up to `wanted` workers take the job: idle ones first, then new ones
     // as far as the system starts them.
@@ -99,7 +100,6 @@ private:
     std::mutex lock_;
     std::vector<Worker*> idle_;
     std::size_t started_ = 0;
-    Pool* abandoned_;  // a parent process's, kept reachable in a forked child
 };
 
 std::atomic<Pool*> current{nullptr};

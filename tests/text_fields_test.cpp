@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 // The output fields, value by value.
 #include "varnholt/text_fields.hpp"
@@ -30,6 +35,32 @@ TEST(OutputFields, FixedPointLayout) {
     };
     for (const FCase& c : cases)
         EXPECT_EQ(formatF(c.value, c.w, c.d), c.expected) << c.value << " as F" << c.w << "." << c.d;
+}
+
+// The digits of a fixed-point field are printf's: the exact binary value
+// rounded to d decimals (ties of exactly representable halves to even).
+TEST(OutputFields, FixedPointDigitsArePrintfs) {
+    std::vector<double> values = {0.125, 0.375, 2.5, 3.5, 1.0625, 0.0005, 0.0015, 1e-7, 123456.5, 9.9995, 0.9995};
+    std::uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int n = 0; n < 20000; ++n) {
+        // Floats (as the results hold them) of every size the reports meet, either sign.
+        float f;
+        const std::uint32_t bits = (next() & 0x807fffffu) | ((100u + next() % 60u) << 23);
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+    }
+    for (double v : values)
+        for (int d : {0, 1, 2, 3, 4, 6}) {
+            char expected[512];
+            std::snprintf(expected, sizeof expected, "%.*f", d, std::fabs(v));
+            std::string want = expected;
+            if (want.find_first_not_of("0.") != std::string::npos && v < 0) want = "-" + want;
+            if (d == 0) want += ".";
+            std::string got = formatF(v, 60, d);
+            got.erase(0, got.find_first_not_of(' '));
+            ASSERT_EQ(got, want) << v << " to " << d << " decimals";
+        }
 }
 
 TEST(OutputFields, IntegerLayout) {

@@ -1,8 +1,10 @@
 // The output fields, character by character.
 #include "varnholt/text_fields.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
+#include <system_error>
 
 namespace varnholt {
 
@@ -28,21 +30,26 @@ std::string formatF(double value, int w, int d) {
     if (std::isnan(value)) return rightAligned("NaN", w);
     if (std::isinf(value)) return rightAligned(value < 0 ? "-Infinity" : "Infinity", w);
 
-    // printf rounds the exact binary value to d decimals.
+    // The exact binary value rounded to d decimals, digit for digit as
+    // printf's %.*f gives it (to_chars is defined so), without its cost.
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(value));
-    std::string digits(buf);
-    std::string intPart = digits.substr(0, digits.find('.'));
-    std::string fraction = d > 0 ? digits.substr(digits.find('.') + 1) : std::string();
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
+    if (error != std::errc{}) return stars(w);  // hundreds of digits: wider than any field
+    const std::string_view digits(buf, static_cast<std::size_t>(end - buf));
+    const std::size_t dot = digits.find('.');
+    const std::string_view intPart = digits.substr(0, dot);
+    const std::string_view fraction = d > 0 ? digits.substr(dot + 1) : std::string_view();
 
-    bool roundedToZero = digits.find_first_not_of("0.") == std::string::npos;
-    bool negative = std::signbit(value) && !roundedToZero;
-    std::string sign = negative ? "-" : "";
+    const bool roundedToZero = digits.find_first_not_of("0.") == std::string_view::npos;
+    const bool negative = std::signbit(value) && !roundedToZero;
 
-    std::string withZero = sign + intPart + "." + fraction;
-    if (static_cast<int>(withZero.size()) <= w) return rightAligned(withZero, w);
-    if (intPart == "0") return rightAligned(sign + "." + fraction, w);
-    return stars(w);
+    std::string body = negative ? "-" : "";
+    if (static_cast<int>(body.size() + intPart.size() + 1 + fraction.size()) <= w)
+        body.append(intPart);
+    else if (intPart != "0")
+        return stars(w);
+    body.append(".").append(fraction);
+    return rightAligned(body, w);
 }
 
 }  // namespace varnholt

@@ -302,8 +302,8 @@ struct RowsKernel {
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
-            // Per ball of the group, the rows that open it.
-            std::uint32_t rowsOpening[L] = {}, anyOpen = 0;
+            // Per row, the balls of the group it opens (none past the run's rows).
+            std::uint32_t opensOf[THIRDRUN] = {}, anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 // Balls before the row's first batch hold none of its last atoms.
                 const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
@@ -315,26 +315,29 @@ struct RowsKernel {
                            lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
                 skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
                                 (lastWhole ? (lastBatch + 1) * L - last : 0);
-                const std::uint32_t open = inGroup & ~whole & ~before;
-                for (std::uint32_t g = open; g != 0; g &= g - 1) rowsOpening[std::countr_zero(g)] |= 1u << m;
-                anyOpen |= open;
+                opensOf[m] = inGroup & ~whole & ~before;
+                anyOpen |= opensOf[m];
             }
             // Each ball that some row opens is read once for all rows; the
             // lanes left of it (from each row's first lane on) go on for the
             // rows that open it, ball by ball, so that each row's lanes stay
-            // in order.
+            // in order. Which rows open a ball is gathered without a branch,
+            // and a row whose lanes are all proven appends none: branches on
+            // what balls and lanes do mispredict often, and cost more here
+            // than the steps they save.
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
+                std::uint32_t rowsOpening = 0;
+                for (int m = 0; m < THIRDRUN; ++m) rowsOpening |= (opensOf[m] >> g & 1u) << m;
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
                 const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
-                for (std::uint32_t rows = rowsOpening[g]; rows != 0; rows &= rows - 1) {
+                for (std::uint32_t rows = rowsOpening; rows != 0; rows &= rows - 1) {
                     const int m = std::countr_zero(rows);
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
                     const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
                                                ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
-                    if (left == 0) continue;
                     handedOn[m] += std::popcount(left);
                     tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
                     proveTightWhenFull();

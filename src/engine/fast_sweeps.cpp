@@ -324,16 +324,18 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                                                    rowRest.data(), skippedByBlock);
                         piece.tally.counts[LASTBIN - 1] += skipped;
                         piece.pruned += skipped;
+                        // Rows left with nothing to compute are handed on a run at a time.
+                        int emptyFrom = k;
                         for (const int first = k; k < end; ++k) {
                             const RowRest& left = rowRest[k - first];
-                            if (left.count == 0) {
-                                rows.skipRow(i, j, k, floorOf(k));
-                                continue;
-                            }
+                            if (left.count == 0) continue;
+                            if (emptyFrom < k) rows.skipRows({i, j, emptyFrom, k - 1, ofPair});
+                            emptyFrom = k + 1;
                             SphereRows::Row& row = rows.open(i, j, k, true, floorOf(k));
                             for (int t = 0; t < left.count; ++t) rows.compute(row, rest[left.from + t]);
                             rows.close(row);
                         }
+                        if (emptyFrom < end) rows.skipRows({i, j, emptyFrom, end - 1, ofPair});
                     }
                     work.add(std::int64_t(n - j) * (n - j - 1) / 2);
                 }

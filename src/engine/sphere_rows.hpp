@@ -9,6 +9,7 @@
 
 #include "engine/histogram_tally.hpp"
 #include "engine/kernel_set.hpp"
+#include "engine/pruning/certificates.hpp"
 #include "engine/sweep_pieces.hpp"
 
 namespace varnholt::engine {
@@ -19,10 +20,11 @@ namespace varnholt::engine {
 // sweep order, so every record sees the same sequence as in a plain sweep.
 class SphereRows {
 public:
-    // A pruned row: its first three atoms and its floor.
-    struct PrunedRow {
-        int i, j, k;
-        float floor;
+    // Consecutive pruned rows (i, j, kFirst..kLast, .) of one pair, whose
+    // floors its own gives with their third atoms' ceilings (rowFloor).
+    struct PrunedRows {
+        int i, j, kFirst, kLast;
+        float ofPair;
     };
 
     struct Row {
@@ -34,7 +36,7 @@ public:
         std::vector<std::int32_t> degenerate;
         std::size_t received = 0;
         bool closed = false;
-        std::vector<PrunedRow> trailing;  // pruned rows with nothing to compute, taken right after this one
+        std::vector<PrunedRows> trailing;  // pruned rows with nothing to compute, taken right after this one
     };
 
     // For pruned rows: per position p (at p - 1) just above its atom's
@@ -66,14 +68,14 @@ public:
         return row;
     }
 
-    // A pruned row with nothing to compute: most rows are, and they need no
+    // Pruned rows with nothing to compute: most rows are, and they need no
     // slot. Taken at once when no row waits, else right after the last row
     // opened.
-    void skipRow(int i, int j, int k, float floor) {
+    void skipRows(const PrunedRows& rows) {
         if (used_ == 0)
-            takeEmpty({i, j, k, floor});
+            takeEmpty(rows);
         else
-            slots_[(head_ + used_ - 1) % RING].trailing.push_back({i, j, k, floor});
+            slots_[(head_ + used_ - 1) % RING].trailing.push_back(rows);
     }
 
     void compute(Row& row, int l) {
@@ -164,23 +166,26 @@ private:
             }
         }
         if (row.pruned)
-            lowerFirstThree({row.i, row.j, row.k, row.floor}, lastDegenerateLast > 0 ? lastDegenerateLast : row.k);
-        for (const PrunedRow& e : row.trailing) takeEmpty(e);
+            lowerFirstThree(row.i, row.j, row.k, row.floor, lastDegenerateLast > 0 ? lastDegenerateLast : row.k);
+        for (const PrunedRows& e : row.trailing) takeEmpty(e);
     }
 
-    // take() of a pruned row with nothing computed.
-    void takeEmpty(const PrunedRow& e) {
-        lowerLater(e.k, e.floor);
-        lowerFirstThree(e, e.k);
+    // take() of pruned rows with nothing computed, one after the other.
+    void takeEmpty(const PrunedRows& e) {
+        for (int k = e.kFirst; k <= e.kLast; ++k) {
+            const float floor = rowFloor(e.ofPair, ceilingAbove_[k - 1]);
+            lowerLater(k, floor);
+            lowerFirstThree(e.i, e.j, k, floor, k);
+        }
     }
 
     // A pruned row's skipped quadruples past position `from` count for its
     // first three atoms with the row's floor and the least ceiling of their
     // last atoms.
-    void lowerFirstThree(const PrunedRow& row, int from) {
+    void lowerFirstThree(int i, int j, int k, float floor, int from) {
         std::vector<float>& since = piece_.skippedSince;
-        const float after = std::max(row.floor, leastCeilingFrom_[from]);
-        for (int a : {row.i, row.j, row.k}) since[a - 1] = std::min(since[a - 1], after);
+        const float after = std::max(floor, leastCeilingFrom_[from]);
+        for (int a : {i, j, k}) since[a - 1] = std::min(since[a - 1], after);
     }
 
     // Rows k1 < k2 < ... of a run lower the bound of each position p past

@@ -204,6 +204,7 @@ struct RowsKernel {
     // Rows up to `row` get slots; a slot is free once no lane of the row that
     // held it waits.
     void freeSlotsUpTo(int row) {
+        if (row - ROWSLOTS < firstRow) return;  // no lane of this call waits from that far back
         while (tight.count > 0 && tight.oldestRow() <= row - ROWSLOTS) proveTight();
         if (exact.count > 0 && exact.oldestRow() <= row - ROWSLOTS) finishExact();
     }

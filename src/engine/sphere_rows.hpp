@@ -170,13 +170,20 @@ private:
         for (const PrunedRows& e : row.trailing) takeEmpty(e);
     }
 
-    // take() of pruned rows with nothing computed, one after the other.
+    // take() of pruned rows with nothing computed, one after the other
+    // (lowerFirstThree of each, with what A and B take gathered first:
+    // nothing empties a bound in between, and only minima are taken).
     void takeEmpty(const PrunedRows& e) {
+        std::vector<float>& since = piece_.skippedSince;
+        float ofAB = inf();
         for (int k = e.kFirst; k <= e.kLast; ++k) {
             const float floor = rowFloor(e.ofPair, ceilingAbove_[k - 1]);
             lowerLater(k, floor);
-            lowerFirstThree(e.i, e.j, k, floor, k);
+            const float after = std::max(floor, leastCeilingFrom_[k]);
+            ofAB = std::min(ofAB, after);
+            since[k - 1] = std::min(since[k - 1], after);
         }
+        for (int a : {e.i, e.j}) since[a - 1] = std::min(since[a - 1], ofAB);
     }
 
     // A pruned row's skipped quadruples past position `from` count for its

@@ -312,10 +312,11 @@ struct RowsKernel {
                     bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
-                const bool firstWhole = b == firstBatch && ((whole >> ownFirst(m)) & 1u),
-                           lastWhole = ((whole >> (batches - 1)) & 1u) && b + batches - 1 == lastBatch;
-                skippedByBlock += std::popcount(whole) * L - (firstWhole ? std::popcount(~fromRow[m]) : 0) -
-                                (lastWhole ? (lastBatch + 1) * L - last : 0);
+                // (Counted by products, not branches: they would mispredict.)
+                const int firstWhole = int(b == firstBatch) & int(whole >> ownFirst(m)),
+                          lastWhole = int(b + batches - 1 == lastBatch) & int(whole >> (batches - 1));
+                skippedByBlock += std::popcount(whole) * L - firstWhole * std::popcount(~fromRow[m]) -
+                                  lastWhole * ((lastBatch + 1) * L - last);
                 opensOf[m] = inGroup & ~whole & ~before;
                 anyOpen |= opensOf[m];
             }
@@ -337,7 +338,7 @@ struct RowsKernel {
                 for (std::uint32_t rows = rowsOpening; rows != 0; rows &= rows - 1) {
                     const int m = std::countr_zero(rows);
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
-                    const std::uint32_t left = upTo & (q == ownFirst(m) ? fromRow[m] : ~0u) &
+                    const std::uint32_t left = upTo & (fromRow[m] | (0u - std::uint32_t(q != ownFirst(m)))) &
                                                ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
                     handedOn[m] += std::popcount(left);
                     tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});

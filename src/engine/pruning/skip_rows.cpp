@@ -329,8 +329,14 @@ struct RowsKernel {
             // than the steps they save.
             for (std::uint32_t opened = anyOpen; opened != 0; opened &= opened - 1) {
                 const int g = std::countr_zero(opened), l0 = (b + g) * L + 1;
+                // Bit g of each row's balls, moved to the sign and read a vector of rows at a time.
                 std::uint32_t rowsOpening = 0;
-                for (int m = 0; m < THIRDRUN; ++m) rowsOpening |= (opensOf[m] >> g & 1u) << m;
+                for (int v = 0; v < THIRDRUN / L; ++v) {
+                    typedef std::uint32_t VU __attribute__((vector_size(sizeof(VI))));
+                    VU opens;
+                    __builtin_memcpy(&opens, opensOf + v * L, sizeof opens);
+                    rowsOpening |= bitsOf(reinterpret_cast<VI>(opens << std::uint32_t(31 - g)) < 0) << (v * L);
+                }
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;

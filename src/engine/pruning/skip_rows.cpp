@@ -109,9 +109,12 @@ struct RowsKernel {
 
     Vector3 point(int p) const { return Vector3{chain.x[p - 1], chain.y[p - 1], chain.z[p - 1]}; }
 
-    // The block of rows from k on, into the rows' slots: whole vectors where
-    // the block is a whole batch (its slots are consecutive then), else row
-    // by row. The rows' floors are rowFloor's, lane by lane.
+    // The block of rows from k on, into the rows' slots: whole vectors at
+    // the slots of k's batch of rows (consecutive slots), each lane moved to
+    // its row's slot, and the slots of the batch's other rows (before the
+    // first block's first row, past the last block's last) kept as they
+    // were: lanes of earlier rows may still wait there. The rows' floors
+    // are rowFloor's, lane by lane.
     void formBlock(int k) {
         blockFirst = k;
         blockLast = std::min((k / L + 1) * L - 1, lastRow);
@@ -122,12 +125,15 @@ struct RowsKernel {
         const VF ofPair = broadcast(floorOfPair);
         blockFloors = ofPair < ceilings ? ceilings : ofPair;
         freeSlotsUpTo(blockLast);  // (a run's start did; rows taken one at a time did not)
-        const bool whole = k % L == 0 && blockLast == k + L - 1;
+        const int shift = k % L;   // k's lane in its batch of rows
+        const VI order = (laneIndex - shift) & (L - 1);
+        const VI mine = (laneIndex >= shift) & (laneIndex <= shift + blockLast - k);
         auto put = [&](float* table, VF v) __attribute__((always_inline)) {
-            if (whole)
-                __builtin_memcpy(table + k % ROWSLOTS, &v, sizeof v);
-            else
-                for (int t = 0; t <= blockLast - k; ++t) table[(k + t) % ROWSLOTS] = v[t];
+            float* at = table + (k - shift) % ROWSLOTS;
+            VF held;
+            __builtin_memcpy(&held, at, sizeof held);
+            v = mine ? __builtin_shuffle(v, order) : held;
+            __builtin_memcpy(at, &v, sizeof v);
         };
         put(slots.dAC, rowBlock.dAC), put(slots.dBC, rowBlock.dBC), put(slots.dFixedLow, rowBlock.dFixedLow);
         put(slots.nx, rowBlock.nx), put(slots.ny, rowBlock.ny), put(slots.nz, rowBlock.nz);

@@ -41,6 +41,10 @@ template <int M>
     return proven;
 }
 
+// The squared edge, in squared threshold diameters (4 tau^2), from which a
+// lane of an opened ball takes the far need (see decideRun).
+constexpr float FARTHRESHOLDS = 1.1f;
+
 // One call of the rows kernel (see sphereSkipRows): the rows (i, j, k, .),
 // k = firstRow to lastRow, their lanes waiting for a certificate, and the
 // steps that decide them.
@@ -281,7 +285,14 @@ struct RowsKernel {
         // What the balls of a group need is one long chain of products and
         // roots; two groups' needs are formed before either group's rows
         // are decided, so that the chains overlap (four measured slower).
-        VF needDots[2], needSixes[2];
+        // Lanes that lie far from A or B get a need of their own. (2R)^2 is
+        // at least the longest squared edge, so for a lane whose squared
+        // distance from A or B (from below, as LaneBasics takes it) exceeds
+        // `far` (FARTHRESHOLDS times the threshold's diameter squared), the
+        // ball's bounds hold with dmaxLow raised to `far`; the need they
+        // give is smaller, the more so near the threshold, where the ball's
+        // own lower bound of the longest edge asks for a large volume.
+        VF needDots[2], needSixes[2], farNeedDots[2], fars[2];
         auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
             std::array<VF, 4> v;
             __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
@@ -290,22 +301,27 @@ struct RowsKernel {
             __builtin_memcpy(&v[3], balls.radius + b, sizeof v[3]);
             return v;
         };
-        auto formNeeds = [&](int b, VF& needDot, VF& needSix) __attribute__((always_inline)) {
+        auto formNeeds = [&](int b, int at) __attribute__((always_inline)) {
             const auto [cx, cy, cz, rho] = ballsAt(b);
             VF ceilings;
             __builtin_memcpy(&ceilings, balls.ceiling + b, sizeof ceilings);
-            const LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
-                                                           together.bounds, pair, b, cx, cy, cz, rho);
-            needDot = volumeNeeded(ofBalls, together.bounds, maxF(broadcast(togetherFloor), ceilings), rules.chain,
-                                   needSix);
+            LaneBasics ofBalls = LaneBasics::ofBalls(together.centre, together.radius, runLow, runHigh,
+                                                     together.bounds, pair, b, cx, cy, cz, rho);
+            const VF threshold = maxF(broadcast(togetherFloor), ceilings);
+            needDots[at] = volumeNeeded(ofBalls, together.bounds, threshold, rules.chain, needSixes[at]);
+            fars[at] = threshold * threshold * (4 * FARTHRESHOLDS);
+            ofBalls.dmaxLow = maxF(ofBalls.dmaxLow, fars[at]);
+            VF unused;
+            farNeedDots[at] = volumeNeeded(ofBalls, together.bounds, threshold, rules.chain, unused);
         };
         for (int b = firstBatch; b <= lastBatch; b += L) {
             const int second = (b - firstBatch) / L % 2;  // the second group of a pair
             if (second == 0) {
-                formNeeds(b, needDots[0], needSixes[0]);
-                if (b + L <= lastBatch) formNeeds(b + L, needDots[1], needSixes[1]);
+                formNeeds(b, 0);
+                if (b + L <= lastBatch) formNeeds(b + L, 1);
             }
-            const VF needDot = needDots[second], needSix = needSixes[second];
+            const VF needDot = needDots[second], needSix = needSixes[second], farNeedDot = farNeedDots[second],
+                     far = fars[second];
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
@@ -345,13 +361,18 @@ struct RowsKernel {
                 }
                 const LaneCoordinates P(chain, l0, L);
                 const VF dx = P.x - A[0], dy = P.y - A[1], dz = P.z - A[2];
+                const VF ex = P.x - B[0], ey = P.y - B[1], ez = P.z - B[2];
+                // As LaneBasics bounds (2R)^2 from below by the longest edge.
+                const std::uint32_t farLanes =
+                    bitsAbove(maxF(dx * dx + dy * dy + dz * dz, ex * ex + ey * ey + ez * ez) * down, broadcast(far[g]));
                 const std::uint32_t upTo = (2u << (std::min(l0 + L - 1, last) - l0)) - 1;
                 const int q = b + g - firstBatch;  // the ball's batch, counted from the run's first
                 for (std::uint32_t rows = rowsOpening; rows != 0; rows &= rows - 1) {
                     const int m = std::countr_zero(rows);
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
                     const std::uint32_t left = upTo & (fromRow[m] | (0u - std::uint32_t(q != ownFirst(m)))) &
-                                               ~bitsAbove(magnitude(dot), broadcast(needDot[g]));
+                                               ~(bitsAbove(magnitude(dot), broadcast(needDot[g])) |
+                                                 (bitsAbove(magnitude(dot), broadcast(farNeedDot[g])) & farLanes));
                     handedOn[m] += std::popcount(left);
                     tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
                     proveTightWhenFull();

@@ -89,6 +89,22 @@ template <class Half, class Fused>
 #endif
 }
 
+// Lane t: v[index[t]] (indices below L): one permutation where the set
+// has it, lane by lane otherwise.
+[[gnu::always_inline]] inline VF permuted(VF v, VI index) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    // (The two-table form: the one-table one warns of an undefined source in GCC 12.)
+    const __m512 table = reinterpret_cast<__m512>(v);
+    return reinterpret_cast<VF>(_mm512_permutex2var_ps(table, reinterpret_cast<__m512i>(index), table));
+#elif defined(__AVX2__) && VARNHOLT_LANES == 8
+    return reinterpret_cast<VF>(_mm256_permutevar8x32_ps(reinterpret_cast<__m256>(v), reinterpret_cast<__m256i>(index)));
+#else
+    VF out;
+    for (int t = 0; t < L; ++t) out[t] = v[index[t]];
+    return out;
+#endif
+}
+
 // Bit t set where mask lane t is (lanes -1 or 0): one instruction where the
 // set has one, lane by lane otherwise.
 [[gnu::always_inline]] inline std::uint32_t bitsOf(VI mask) {

@@ -136,7 +136,7 @@ struct RowsKernel {
             float* at = table + (k - shift) % ROWSLOTS;
             VF held;
             __builtin_memcpy(&held, at, sizeof held);
-            v = mine ? __builtin_shuffle(v, order) : held;
+            v = mine ? permuted(v, order) : held;
             __builtin_memcpy(at, &v, sizeof v);
         };
         put(slots.dAC, rowBlock.dAC), put(slots.dBC, rowBlock.dBC), put(slots.dFixedLow, rowBlock.dFixedLow);

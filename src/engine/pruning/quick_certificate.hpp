@@ -202,8 +202,8 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
         if (dist != nullptr) blockBoundsOf(Q, chain, balls, nullptr, nullptr, dist);
     };
     // Consecutive pairs mostly share A (the rows kernel's calls go by (i, j)).
-    if (pair.A != A) boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
-    pair.A = A, pair.B = B;
+    if (pair.A != A || pair.ballsOfA != balls.x) boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
+    pair.A = A, pair.B = B, pair.ballsOfA = balls.x;
     boundsOf(j, B, pair.lowB, pair.highB, nullptr);
     for (int first = 0; first < balls.count; first += L) {
         VF highA, highB;

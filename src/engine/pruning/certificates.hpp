@@ -150,7 +150,7 @@ struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
-    const float* ballsOfA = nullptr;  // the balls (their centres) that distA, lowA and highA were formed for
+    const float* pairFormedFor = nullptr;  // the balls (by their centres) that A's and B's bounds were formed for
     // Those bounds of each atom (position p, row p - 1 of `stride`
     // entries) once formed, for the balls at `formedFor`: an atom is A or
     // B of many pairs. Kept for chains of up to ATOMSKEPT atoms. One

@@ -176,11 +176,14 @@ void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls
 }
 
 // The parts of the balls' bounds that only A and B (positions i and j)
-// decide, for every ball. The bounds over the blocks' atoms are each
-// atom's own: formed once per atom and kept, where the chain is short
-// enough to keep them.
+// decide, for every ball; nothing to do where they were formed for this
+// pair and these balls, and A's part kept where only B is new. The bounds
+// over the blocks' atoms are each atom's own: formed once per atom and
+// kept, where the chain is short enough to keep them.
 void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
                      const BlockBalls& balls, BallsOfPair& pair) {
+    const bool sameBalls = pair.pairFormedFor == balls.x;
+    if (sameBalls && pair.A == A && pair.B == B) return;
     const std::size_t size = std::size_t(balls.count + MAXLANES);
     for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
         if (v->size() < size) v->resize(size);
@@ -202,8 +205,8 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
         if (dist != nullptr) blockBoundsOf(Q, chain, balls, nullptr, nullptr, dist);
     };
     // Consecutive pairs mostly share A (the rows kernel's calls go by (i, j)).
-    if (pair.A != A || pair.ballsOfA != balls.x) boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
-    pair.A = A, pair.B = B, pair.ballsOfA = balls.x;
+    if (!sameBalls || pair.A != A) boundsOf(i, A, pair.lowA, pair.highA, pair.distA.data());
+    pair.A = A, pair.B = B, pair.pairFormedFor = balls.x;
     boundsOf(j, B, pair.lowB, pair.highB, nullptr);
     for (int first = 0; first < balls.count; first += L) {
         VF highA, highB;

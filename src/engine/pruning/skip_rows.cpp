@@ -101,7 +101,7 @@ struct RowsKernel {
     std::int64_t decide(bool lastOnly) {
         for (int k = firstRow, from = 0; k <= lastRow; from += lastOnly ? 1 : last - k, ++k)
             rows[k - firstRow] = {from, 0};
-        if (!lastOnly && (pair.A != A || pair.B != B)) fillBallsOfPair(i, j, A, B, dAB, chain, balls, pair);
+        if (!lastOnly) fillBallsOfPair(i, j, A, B, dAB, chain, balls, pair);
         if (lastOnly)
             for (int k = firstRow; k <= lastRow; ++k) decideLast(k);
         else

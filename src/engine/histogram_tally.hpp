@@ -2,6 +2,7 @@
 // upper bound of the thickness while the thickness is not yet known, keeping
 // aside the radii that bound does not place for good. Counts of pieces add.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -48,26 +49,30 @@ struct HistogramPlan {
 // Kept radii are capped; past the cap the histogram needs a sweep of its own.
 inline constexpr std::int64_t KEPTRADIICAP = 64 * 1024 * 1024;
 
-// Radii kept aside, in blocks of a fixed size: appended in place and merged
-// by moving whole blocks, so that their memory is about the radii themselves
-// (one long array would double as it grows, and be copied at each merge).
+// Radii kept aside, in blocks: appended in place and merged by moving whole
+// blocks, so that their memory is about the radii themselves (one long array
+// would double as it grows, and be copied at each merge). A piece's blocks
+// start small and double up to BLOCK: most pieces of a small analysis keep
+// a few hundred radii, and a 64 KB block each cost more than their sweep.
 class KeptRadii {
 public:
-    static constexpr std::size_t BLOCK = 16384;
+    static constexpr std::size_t FIRSTBLOCK = 256, BLOCK = 16384;
 
     void push_back(float R) {
-        if (blocks_.empty() || blocks_.back().size() == BLOCK) {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            const std::size_t room = blocks_.empty() ? FIRSTBLOCK : std::min(BLOCK, 2 * blocks_.back().capacity());
             blocks_.emplace_back();
-            blocks_.back().reserve(BLOCK);
+            blocks_.back().reserve(room);
         }
         blocks_.back().push_back(R);
         ++count_;
     }
     std::size_t size() const { return count_; }
 
-    // The later radii after these; a part-filled last block keeps only its radii.
+    // The later radii after these; a last block less than half filled keeps only its radii.
     void append(KeptRadii& later) {
-        if (!later.blocks_.empty()) later.blocks_.back().shrink_to_fit();
+        if (!later.blocks_.empty() && 2 * later.blocks_.back().size() < later.blocks_.back().capacity())
+            later.blocks_.back().shrink_to_fit();
         for (std::vector<float>& b : later.blocks_) blocks_.push_back(std::move(b));
         count_ += later.count_;
         later.blocks_.clear();

@@ -47,7 +47,11 @@ public:
                std::vector<Row>& slots)
         : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal),
           ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(slots) {
+        // Room for the longest row at once: grown one doubling at a time,
+        // the lists of a small chain's rows cost more than its sweep.
         slots_.resize(RING);
+        for (Row& row : slots_)
+            if (row.lasts.capacity() < std::size_t(n)) row.lasts.reserve(n), row.R.reserve(n), row.degenerate.reserve(n);
     }
 
     // The next row (pruned: each quadruple (i, j, k, l) not computed is

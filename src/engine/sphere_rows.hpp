@@ -46,7 +46,8 @@ public:
                std::atomic<std::int64_t>& keptTotal, const float* ceilingAbove, const float* leastCeilingFrom,
                std::vector<Row>& slots)
         : n_(n), chain_(chain), kernels_(kernels), plan_(plan), piece_(piece), keptTotal_(keptTotal),
-          ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(slots) {
+          ceilingAbove_(ceilingAbove), leastCeilingFrom_(leastCeilingFrom), slots_(slots),
+          lastBinKnown_(plan.mode != HistogramPlan::None && plan.lastBinFrom > 0.0f) {
         // Room for the longest row at once: grown one doubling at a time,
         // the lists of a small chain's rows cost more than its sweep.
         slots_.resize(RING);
@@ -139,6 +140,7 @@ private:
         std::vector<float>& since = piece_.skippedSince;
         if (row.pruned) lowerLater(row.k, row.floor);
         int lastDegenerateLast = 0;
+        float firstThreeFrom = unchangedFromFirstThree(row);
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];
             const std::int32_t comb[4] = {row.i, row.j, row.k, l};
@@ -147,6 +149,13 @@ private:
             // row's floor and the last atom's ceiling changes no more than a
             // skipped quadruple: bin 200, and the bounds already taken.
             if (row.pruned && !degenerate && reaches(row.R[t], std::max(row.floor, ceilingAbove_[l - 1]))) {
+                ++piece_.tally.counts[LASTBIN - 1];
+                continue;
+            }
+            // In a row not pruned, most radii change nothing but the last
+            // bin's count. (What a pruned row computes seldom does: the
+            // certificates leave the small radii.)
+            if (!row.pruned && !degenerate && reaches(row.R[t], std::max(firstThreeFrom, unchangedFrom(l)))) {
                 ++piece_.tally.counts[LASTBIN - 1];
                 continue;
             }
@@ -167,11 +176,33 @@ private:
                     piece_.lastDegenerate[a - 1] = {row.i, row.j, row.k, l};
                 }
                 lastDegenerateLast = l;
+                firstThreeFrom = unchangedFromFirstThree(row);  // their minima are empty again
             }
         }
         if (row.pruned)
             lowerFirstThree(row.i, row.j, row.k, row.floor, lastDegenerateLast > 0 ? lastDegenerateLast : row.k);
         for (const PrunedRows& e : row.trailing) takeEmpty(e);
+    }
+
+    // The radius from which a quadruple through atom a leaves a's records
+    // as they are, infinity where none does: not below its full memory
+    // list's last entry, or the ceiling its final list stays below, however
+    // the sweep is cut into pieces; and not below its non-local minimum
+    // (none while that is empty). Records only fall while their minima are
+    // not emptied, so the value taken before a quadruple holds for it.
+    float unchangedFrom(int a) const {
+        const float last = piece_.memory.lastEntry[a - 1];
+        const float ceiling = ceilingAbove_ != nullptr ? ceilingAbove_[a - 1] : inf();
+        const float memory = last == 0.0f ? ceiling : std::min(last, ceiling), minimum = piece_.nonlocal.value[a - 1];
+        const float from = minimum == 0.0f ? inf() : std::max(memory, minimum);
+        return from == from ? from : inf();  // (a NaN in the records: none)
+    }
+
+    // The least radius from which a quadruple of the row changes nothing
+    // but bin 200, as far as A, B and C and the histogram tell.
+    float unchangedFromFirstThree(const Row& row) const {
+        if (!lastBinKnown_ || row.pruned) return inf();
+        return std::max({plan_.lastBinFrom, unchangedFrom(row.i), unchangedFrom(row.j), unchangedFrom(row.k)});
     }
 
     // take() of pruned rows with nothing computed, one after the other
@@ -243,6 +274,7 @@ private:
     const float* ceilingAbove_;
     const float* leastCeilingFrom_;
     std::vector<Row>& slots_;
+    const bool lastBinKnown_;  // every radius from plan_.lastBinFrom on counts in bin 200
     std::vector<PendingFloor> pending_;
     int lastPending_ = 0;         // the last row's third atom since pending_ was emptied
     float leastPending_ = inf();  // the least floor in pending_

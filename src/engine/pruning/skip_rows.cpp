@@ -248,6 +248,7 @@ struct RowsKernel {
         // products, and the bounds over the run's rows.
         struct Normal {
             float nx, ny, nz, nLength;
+            float dFixedLow;  // (2R)^2 of every quadruple of the row, from below
         } rc[THIRDRUN];
         float togetherFloor = 0.0f;
         RunBounds bounds;
@@ -255,7 +256,7 @@ struct RowsKernel {
         for (int m = 0, from = 0; m < rowsInRun; ++m) {
             const int t = setRow(k + m);
             if (m == 0) first = RowConstants(rowBlock, t), from = t;
-            rc[m] = {rowBlock.nx[t], rowBlock.ny[t], rowBlock.nz[t], rowBlock.nLength[t]};
+            rc[m] = {rowBlock.nx[t], rowBlock.ny[t], rowBlock.nz[t], rowBlock.nLength[t], rowBlock.dFixedLow[t]};
             togetherFloor = std::max(togetherFloor, blockFloors[t]);
             if (m == rowsInRun - 1 || k + m == blockLast) bounds.take(rowBlock, laneIndex, from, t), from = t + 1 - L;
         }
@@ -291,8 +292,11 @@ struct RowsKernel {
         // `far` (FARTHRESHOLDS times the threshold's diameter squared), the
         // ball's bounds hold with dmaxLow raised to `far`; the need they
         // give is smaller, the more so near the threshold, where the ball's
-        // own lower bound of the longest edge asks for a large volume.
-        VF needDots[2], needSixes[2], farNeedDots[2], fars[2];
+        // own lower bound of the longest edge asks for a large volume. A row
+        // whose own bound of (2R)^2 (its longest fixed edge, or its face's
+        // circle) exceeds `far` takes the far need for all its lanes, and for
+        // its whole balls too.
+        VF needDots[2], needSixes[2], farNeedDots[2], farNeedSixes[2], fars[2];
         auto ballsAt = [&](int b) __attribute__((always_inline)) {  // centres and radii of a group's balls
             std::array<VF, 4> v;
             __builtin_memcpy(&v[0], balls.x + b, sizeof v[0]);
@@ -311,8 +315,7 @@ struct RowsKernel {
             needDots[at] = volumeNeeded(ofBalls, together.bounds, threshold, rules.chain, needSixes[at]);
             fars[at] = threshold * threshold * (4 * FARTHRESHOLDS);
             ofBalls.dmaxLow = maxF(ofBalls.dmaxLow, fars[at]);
-            VF unused;
-            farNeedDots[at] = volumeNeeded(ofBalls, together.bounds, threshold, rules.chain, unused);
+            farNeedDots[at] = volumeNeeded(ofBalls, together.bounds, threshold, rules.chain, farNeedSixes[at]);
         };
         for (int b = firstBatch; b <= lastBatch; b += L) {
             const int second = (b - firstBatch) / L % 2;  // the second group of a pair
@@ -321,17 +324,19 @@ struct RowsKernel {
                 if (b + L <= lastBatch) formNeeds(b + L, 1);
             }
             const VF needDot = needDots[second], needSix = needSixes[second], farNeedDot = farNeedDots[second],
-                     far = fars[second];
+                     farNeedSix = farNeedSixes[second], far = fars[second];
             const auto [cx, cy, cz, rho] = ballsAt(b);
             const int batches = std::min(L, lastBatch - b + 1);
             const std::uint32_t inGroup = (2u << (batches - 1)) - 1;
             // Per row, the balls of the group it opens (none past the run's rows).
-            std::uint32_t opensOf[THIRDRUN] = {}, anyOpen = 0;
+            std::uint32_t opensOf[THIRDRUN] = {}, farRowOf[THIRDRUN], anyOpen = 0;
             for (int m = 0; m < rowsInRun; ++m) {
                 // Balls before the row's first batch hold none of its last atoms.
                 const std::uint32_t before = b == firstBatch ? (1u << ownFirst(m)) - 1 : 0u;
+                farRowOf[m] = bitsAbove(broadcast(rc[m].dFixedLow), far);
+                const VF volume = ballVolume(A, rc[m], pair, b, cx, cy, cz, rho);
                 const std::uint32_t whole =
-                    bitsAbove(ballVolume(A, rc[m], pair, b, cx, cy, cz, rho), needSix) & inGroup & ~before;
+                    (bitsAbove(volume, needSix) | (bitsAbove(volume, farNeedSix) & farRowOf[m])) & inGroup & ~before;
                 // Only the row's first batch starts past its first lane (at
                 // row + 1), only its last one ends before its last (at `last`).
                 // (Counted by products, not branches: they would mispredict.)
@@ -370,9 +375,10 @@ struct RowsKernel {
                 for (std::uint32_t rows = rowsOpening; rows != 0; rows &= rows - 1) {
                     const int m = std::countr_zero(rows);
                     const VF dot = rc[m].nx * dx + rc[m].ny * dy + rc[m].nz * dz;
+                    const std::uint32_t farHere = farLanes | (0u - ((farRowOf[m] >> g) & 1u));
                     const std::uint32_t left = upTo & (fromRow[m] | (0u - std::uint32_t(q != ownFirst(m)))) &
                                                ~(bitsAbove(magnitude(dot), broadcast(needDot[g])) |
-                                                 (bitsAbove(magnitude(dot), broadcast(farNeedDot[g])) & farLanes));
+                                                 (bitsAbove(magnitude(dot), broadcast(farNeedDot[g])) & farHere));
                     handedOn[m] += std::popcount(left);
                     tight.append(left, keysOf(VI{} + (k + m), laneIndex + l0), {});
                     proveTightWhenFull();

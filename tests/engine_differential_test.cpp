@@ -177,3 +177,25 @@ TEST(EngineDifferentialChains, AdversarialChainsReallyAreAdversarial) {
     // The fast engine takes it itself (the plain sweeps skip nothing).
     EXPECT_GT(analyse(zero, Fit::Spheres, varnholt::Engine::Fast, 4).counts.skipped, 0);
 }
+
+// Each thread keeps its workspace from one analysis to the next: two chains
+// of the same length analysed in turn, on one thread and on three, each give
+// what the plain sweeps give. (Bounds it keeps are known by the address of
+// the chain's own data, which the next chain's may take.)
+TEST(EngineDifferentialChains, AnAnalysisAfterAnotherOfTheSameLengthKeepsNothingOfIt) {
+    std::optional<varnholt::Chain> first = varnholt::readCoordinatesFile(testDataPath("1lcdA.hlx"));
+    ASSERT_TRUE(first.has_value());
+    // Drawn together: bounds kept from the first chain would prove its own
+    // longer distances for the second.
+    varnholt::Chain second = *first;
+    for (varnholt::Atom& atom : second.atoms)
+        for (float& x : atom.coords) x *= 0.7f;
+    for (int threads : {1, 3})
+        for (int round = 0; round < 2; ++round)
+            for (const varnholt::Chain* chain : {&*first, &second}) {
+                const std::string what = std::string(chain == &second ? "drawn together" : "1lcdA") + ", threads " +
+                                         std::to_string(threads) + ", round " + std::to_string(round);
+                expectSame(plainResult(chain == &second ? "1lcdA drawn together" : "1lcdA.hlx", *chain, Fit::Spheres),
+                           analyse(*chain, Fit::Spheres, varnholt::Engine::Fast, threads), what);
+            }
+}

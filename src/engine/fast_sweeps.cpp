@@ -88,6 +88,22 @@ std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads, Pie
     return chunksOf(n, width, range, pieces, costs);
 }
 
+// What the rows kernel and the rows need besides a sphere piece, handed from
+// piece to piece on each thread: the bounds the kernel keeps per atom are
+// formed once per sweep and thread, and the rows' lists keep their room.
+// Each thread keeps its workspace for the next sweep too (the many small
+// analyses of a trajectory or a dataset would otherwise allocate it again
+// each time), unless that chain is much shorter.
+struct SphereWorkspace {
+    std::uint64_t sweep = 0;  // the sweep it was last prepared for
+    std::vector<std::int32_t> rest;
+    std::vector<RowRest> rowRest;
+    BallsOfPair ofPair;
+    std::vector<SphereRows::Row> rowSlots;
+};
+thread_local std::unique_ptr<SphereWorkspace> threadWorkspace;
+std::atomic<std::uint64_t> sweepsStarted{0};
+
 // The pieces of a range merged in order as they come: a finished piece waits
 // only for the pieces before it, so that few are alive at once (the threads
 // take them in order) and memory stays a few pieces whatever their number.
@@ -255,27 +271,19 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
     const float inf = std::numeric_limits<float>::infinity();
     OrderedMerge<SpherePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
-    // What the rows kernel and the rows need besides the piece, handed from
-    // piece to piece: the bounds it keeps per atom are formed once per
-    // thread, and the rows' lists keep their room.
-    struct Workspace {
-        std::vector<std::int32_t> rest;
-        std::vector<RowRest> rowRest;
-        BallsOfPair ofPair;
-        std::vector<SphereRows::Row> rowSlots;
-    };
-    std::mutex spareLock;
-    std::vector<std::unique_ptr<Workspace>> spare;
+    const std::uint64_t sweep = ++sweepsStarted;
     runParallel(
         threads, static_cast<int>(chunks.size()),
         [&](int c) {
-            std::unique_ptr<Workspace> space;
-            {
-                std::lock_guard<std::mutex> hold(spareLock);
-                if (!spare.empty()) space = std::move(spare.back()), spare.pop_back();
-            }
-            if (!space) {
-                space = std::make_unique<Workspace>();
+            std::unique_ptr<SphereWorkspace> space = std::move(threadWorkspace);
+            // A long chain's workspace is not kept for a short one.
+            if (!space || (space->sweep != sweep && space->rowRest.capacity() > std::size_t(4 * n + 1024)))
+                space = std::make_unique<SphereWorkspace>();
+            if (space->sweep != sweep) {
+                // Another sweep's: the bounds kept in ofPair are known by the
+                // address of that sweep's balls, which these may now have.
+                space->sweep = sweep;
+                space->ofPair.pairFormedFor = nullptr, space->ofPair.formedFor = nullptr;
                 // (A pair's rows never leave more than n^2 / 2 last atoms.)
                 space->rest.resize(
                     pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);
@@ -290,10 +298,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
             std::int64_t skippedByBlock = 0;
             const SkipRules rules{pruning.lastBinFrom, pruning.ceilingAbove.data(), pruning.chain, pruning.blocks(),
                                   &space->ofPair};
-            auto giveBack = [&]() {
-                std::lock_guard<std::mutex> hold(spareLock);
-                spare.push_back(std::move(space));
-            };
+            auto giveBack = [&]() { threadWorkspace = std::move(space); };
             for (int i = chunks[c].first; i <= chunks[c].last; ++i)
                 for (int j = i + 1; j <= n - 2; ++j) {
                     if (work.stopped()) return giveBack();

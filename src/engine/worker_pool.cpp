@@ -22,39 +22,14 @@ struct Job {
     const std::function<void()>* body = nullptr;
     std::mutex lock;
     std::condition_variable finished;
-    std::atomic<int> running{0};
+    int running = 0;
 };
 
 struct Worker {
     std::mutex lock;
     std::condition_variable wake;
-    std::shared_ptr<Job> job;        // handed over, not yet taken
-    std::atomic<bool> handed{false};  // job is set: read without the lock while spinning
-    bool sleeping = false;           // waits on `wake`
+    std::shared_ptr<Job> job;  // handed over, not yet taken
 };
-
-// How long an idle worker, and a caller waiting for its workers, look for
-// the next event before they sleep. Waking a sleeping thread takes tens of
-// microseconds, as long as a whole small analysis's run; a program that
-// runs one small analysis after another finds its workers awake.
-constexpr auto SPIN = std::chrono::microseconds(200);
-
-// Calls done() until it holds or SPIN has passed; whether it held.
-template <class Done>
-bool spinUntil(Done done) {
-    const auto until = std::chrono::steady_clock::now() + SPIN;
-    for (;;) {
-        for (int t = 0; t < 64; ++t) {
-            if (done()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#elif defined(__aarch64__)
-            asm volatile("yield");
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until) return done();
-    }
-}
 
 // The workers of one process. Never freed: idle workers wait in it until
 // the process ends.
@@ -96,8 +71,7 @@ public:
         for (Worker* w : hired) {
             std::lock_guard<std::mutex> hold(w->lock);
             w->job = job;
-            w->handed.store(true, std::memory_order_release);
-            if (w->sleeping) w->wake.notify_one();
+            w->wake.notify_one();
         }
         return static_cast<int>(hired.size());
     }
@@ -106,16 +80,10 @@ private:
     void serve(Worker* w) {
         for (;;) {
             std::shared_ptr<Job> job;
-            const bool early = spinUntil([w] { return w->handed.load(std::memory_order_acquire); });
             {
                 std::unique_lock<std::mutex> hold(w->lock);
-                if (!early) {
-                    w->sleeping = true;
-                    w->wake.wait(hold, [w] { return w->job != nullptr; });
-                    w->sleeping = false;
-                }
+                w->wake.wait(hold, [w] { return w->job != nullptr; });
                 job = std::move(w->job);
-                w->handed.store(false, std::memory_order_relaxed);
             }
             (*job->body)();
             // Idle again before the caller hears of it, so that its next
@@ -124,10 +92,8 @@ private:
                 std::lock_guard<std::mutex> hold(lock_);
                 idle_.push_back(w);
             }
-            if (job->running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                std::lock_guard<std::mutex> hold(job->lock);
-                job->finished.notify_all();
-            }
+            std::lock_guard<std::mutex> hold(job->lock);
+            if (--job->running == 0) job->finished.notify_all();
         }
     }
 
@@ -160,7 +126,6 @@ int runOnWorkers(int wanted, const std::function<void()>& body, bool callerToo, 
     job->body = &body;
     const int hired = poolOfThisProcess().hire(wanted, job);
     if (callerToo) body();
-    if (spinUntil([&] { return job->running.load(std::memory_order_acquire) == 0; })) return hired;
     std::unique_lock<std::mutex> hold(job->lock);
     while (!job->finished.wait_for(hold, std::chrono::milliseconds(tick), [&] { return job->running == 0; })) {
         hold.unlock();

@@ -138,7 +138,8 @@ thickness, OSError when the file cannot be written.)")
             auto out = std::make_shared<PyResult>();
             const varnholt::Chain chain = chainOf(coords, residues);  // analyse checks its coordinates
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
-            withPythonProgress(progress, options, [&] { out->result = varnholt::analyse(chain, f, options); });
+            withPythonProgress(progress, options, varnholt::combinationsOf(int(chain.atoms.size()), f),
+                               [&] { out->result = varnholt::analyse(chain, f, options); });
             return out;
         },
         R"(The circle or sphere analysis of a chain of C-alpha atoms.

@@ -99,10 +99,23 @@ inline varnholt::Chain chainOf(const py::handle& coords, const py::object& resid
 // callback: its truth decides, as for an `if` (None goes on); an exception,
 // also from its __bool__ or at the last call, stops the analysis and reaches
 // the caller.
+//
+// An analysis of fewer than BRIEFCOMBINATIONS combinations (a few
+// milliseconds) without a callback runs without progress calls: Python
+// sees Ctrl-C as soon as it returns, and with none to report the calling
+// thread works beside the others instead of waiting for them.
+constexpr std::int64_t BRIEFCOMBINATIONS = 1'000'000;
+
 template <class Analysis>
-void withPythonProgress(const py::object& progress, varnholt::Options& options, Analysis&& analysis) {
+void withPythonProgress(const py::object& progress, varnholt::Options& options, std::int64_t combinations,
+                        Analysis&& analysis) {
     bool interrupted = false;
     std::unique_ptr<py::error_already_set> callbackError;
+    if (progress.is_none() && combinations < BRIEFCOMBINATIONS) {
+        py::gil_scoped_release nogil;
+        analysis();
+        return;
+    }
     options.progress = [&](double fraction) {
         py::gil_scoped_acquire gil;
         if (PyErr_CheckSignals() != 0) {

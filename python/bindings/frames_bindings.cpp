@@ -164,6 +164,7 @@ to analyse() of that frame's coordinates.)");
             for (const varnholt::Atom& a : chain.atoms) out->residues.push_back(a.residue);
             options.checkCoordinates = false;  // checked above, frame by frame, to name the frame
             withPythonProgress(progress, options,
+                               varnholt::combinationsOf(int(chain.atoms.size()), f) * std::int64_t(count),
                                [&] { out->results = varnholt::analyseFrames(chain, xyz, f, options); });
             return out;
         },

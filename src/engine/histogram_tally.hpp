@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "analysis/histogram_bin.hpp"
@@ -54,35 +55,52 @@ inline constexpr std::int64_t KEPTRADIICAP = 64 * 1024 * 1024;
 // would double as it grows, and be copied at each merge). A piece's blocks
 // start small and double up to BLOCK: most pieces of a small analysis keep
 // a few hundred radii, and a 64 KB block each cost more than their sweep.
+// Nearly every radius a pruned sweep computes is kept, so an append is a
+// store through a cursor into the last block.
 class KeptRadii {
 public:
     static constexpr std::size_t FIRSTBLOCK = 256, BLOCK = 16384;
 
+    KeptRadii() = default;
+    KeptRadii(KeptRadii&& other) noexcept { *this = std::move(other); }
+    KeptRadii& operator=(KeptRadii&& other) noexcept {
+        blocks_ = std::move(other.blocks_), count_ = other.count_, next_ = other.next_, end_ = other.end_;
+        other.blocks_.clear(), other.count_ = 0, other.next_ = other.end_ = nullptr;
+        return *this;
+    }
+
     void push_back(float R) {
-        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-            const std::size_t room = blocks_.empty() ? FIRSTBLOCK : std::min(BLOCK, 2 * blocks_.back().capacity());
-            blocks_.emplace_back();
-            blocks_.back().reserve(room);
-        }
-        blocks_.back().push_back(R);
+        if (next_ == end_) addBlock();
+        *next_++ = R;
         ++count_;
     }
     std::size_t size() const { return count_; }
 
     // The later radii after these; a last block less than half filled keeps only its radii.
     void append(KeptRadii& later) {
-        if (!later.blocks_.empty() && 2 * later.blocks_.back().size() < later.blocks_.back().capacity())
-            later.blocks_.back().shrink_to_fit();
-        for (std::vector<float>& b : later.blocks_) blocks_.push_back(std::move(b));
+        later.closeLast();
+        if (!later.blocks_.empty()) {
+            Block& last = later.blocks_.back();
+            if (2 * last.size < last.capacity) {
+                std::unique_ptr<float[]> exact(new float[last.size]);
+                std::copy_n(last.data.get(), last.size, exact.get());
+                last.data = std::move(exact), last.capacity = last.size;
+            }
+        }
+        closeLast();
+        for (Block& b : later.blocks_) blocks_.push_back(std::move(b));
         count_ += later.count_;
-        later.blocks_.clear();
-        later.count_ = 0;
+        later.blocks_.clear(), later.count_ = 0, later.next_ = later.end_ = nullptr;
+        openLast();
     }
 
     template <class F>
     void forEach(F f) const {
-        for (const std::vector<float>& b : blocks_)
-            for (float R : b) f(R);
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const float* data = blocks_[b].data.get();
+            const std::size_t size = b + 1 == blocks_.size() ? std::size_t(next_ - data) : blocks_[b].size;
+            for (std::size_t t = 0; t < size; ++t) f(data[t]);
+        }
     }
     std::vector<float> all() const {
         std::vector<float> out;
@@ -91,21 +109,46 @@ public:
         return out;
     }
     void assign(const std::vector<float>& radii) {
-        blocks_.clear();
-        count_ = 0;
+        *this = KeptRadii();
         for (float R : radii) push_back(R);
     }
 
 private:
-    std::vector<std::vector<float>> blocks_;
+    struct Block {
+        std::unique_ptr<float[]> data;
+        std::size_t size = 0, capacity = 0;  // size: set when the block is no longer the last
+    };
+
+    void addBlock() {
+        closeLast();
+        const std::size_t room = blocks_.empty() ? FIRSTBLOCK : std::min(BLOCK, 2 * blocks_.back().capacity);
+        blocks_.push_back({std::unique_ptr<float[]>(new float[room]), 0, room});
+        openLast();
+    }
+    // The last block's size from the cursor, and the cursor from it.
+    void closeLast() {
+        if (!blocks_.empty()) blocks_.back().size = std::size_t(next_ - blocks_.back().data.get());
+    }
+    void openLast() {
+        if (blocks_.empty()) {
+            next_ = end_ = nullptr;
+            return;
+        }
+        Block& last = blocks_.back();
+        next_ = last.data.get() + last.size, end_ = last.data.get() + last.capacity;
+    }
+
+    std::vector<Block> blocks_;
     std::size_t count_ = 0;
+    float *next_ = nullptr, *end_ = nullptr;  // the free room of the last block
 };
 
 struct HistogramTally {
     Histogram counts{};
     KeptRadii kept;
 
-    void count(const HistogramPlan& plan, float R, std::atomic<std::int64_t>& keptTotal) {
+    // (Inline: every radius computed passes here, most to one of the first two cases.)
+    [[gnu::always_inline]] void count(const HistogramPlan& plan, float R, std::atomic<std::int64_t>& keptTotal) {
         if (R >= plan.lastBinFrom) {
             ++counts[LASTBIN - 1];
             return;
@@ -113,11 +156,7 @@ struct HistogramTally {
         // Below the first radius of bin 200 (both numbers), the bin for the
         // bound is below 200 too: a bounded plan keeps the radius unbinned.
         if (plan.mode == HistogramPlan::Bounded && R < plan.lastBinFrom) return keep(R, keptTotal);
-        const int bin = histogramBin(R, plan.thickness);
-        if (plan.mode == HistogramPlan::Exact || bin == 200)
-            ++counts[bin - 1];
-        else
-            keep(R, keptTotal);
+        countInBin(plan, R, keptTotal);
     }
 
     void mergeLater(HistogramTally& later) {
@@ -126,8 +165,16 @@ struct HistogramTally {
     }
 
 private:
+    [[gnu::noinline]] void countInBin(const HistogramPlan& plan, float R, std::atomic<std::int64_t>& keptTotal) {
+        const int bin = histogramBin(R, plan.thickness);
+        if (plan.mode == HistogramPlan::Exact || bin == 200)
+            ++counts[bin - 1];
+        else
+            keep(R, keptTotal);
+    }
+
     // Until the cap of kept radii, shared by the pieces, is passed.
-    void keep(float R, std::atomic<std::int64_t>& keptTotal) {
+    [[gnu::always_inline]] void keep(float R, std::atomic<std::int64_t>& keptTotal) {
         if (keptTotal.load(std::memory_order_relaxed) > KEPTRADIICAP) return;
         kept.push_back(R);
         if ((kept.size() & 4095) == 0) keptTotal.fetch_add(4096, std::memory_order_relaxed);

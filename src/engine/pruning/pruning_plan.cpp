@@ -27,8 +27,11 @@ constexpr int MOSTFORPRUNING = 32767;
 // atoms close to it, wherever they are in the chain: in a folded chain many
 // are far along it (across a sheet, the next layer of a helix bundle), and a
 // window of positions around the atom misses them. Twelve give about the
-// final memory lists' last radii on real and random chains alike.
-constexpr int CEILINGNEIGHBOURS = 12;
+// final memory lists' last radii on real and random chains alike; for
+// spheres ten do nearly as well (120 quadruples an atom instead of 220,
+// four per cent of a 115-atom analysis), and fewer leave ceilings too high.
+template <int WIDTH>
+constexpr int CEILINGNEIGHBOURS = WIDTH == 4 ? 10 : 12;
 
 // The block's ball and the largest ceiling of its atoms. The centre starts at
 // the middle of the block's box and moves towards the smallest ball around
@@ -110,11 +113,11 @@ void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize)
     addRunDistances(p, chain, n);
 }
 
-// The positions of the CEILINGNEIGHBOURS atoms nearest atom x (position x
+// The positions of the `count` atoms nearest atom x (position x
 // at x - 1), in increasing order: squared distances in double from the float
 // coordinates, ties to the lower position, so that every machine picks the
 // same ones.
-std::vector<int> nearestNeighbours(const std::vector<Atom>& atoms, int x) {
+std::vector<int> nearestNeighbours(const std::vector<Atom>& atoms, int x, int count) {
     const int n = static_cast<int>(atoms.size());
     std::vector<std::pair<double, int>> byDistance;  // (squared distance, position)
     const auto& a = atoms[x - 1].coords;
@@ -125,7 +128,7 @@ std::vector<int> nearestNeighbours(const std::vector<Atom>& atoms, int x) {
         for (int m = 0; m < 3; ++m) d2 += (double(b[m]) - double(a[m])) * (double(b[m]) - double(a[m]));
         byDistance.push_back({d2, y});
     }
-    const auto keep = byDistance.begin() + std::min<std::ptrdiff_t>(CEILINGNEIGHBOURS, byDistance.size());
+    const auto keep = byDistance.begin() + std::min<std::ptrdiff_t>(count, byDistance.size());
     std::partial_sort(byDistance.begin(), keep, byDistance.end());
     std::vector<int> nearest;
     for (auto p = byDistance.begin(); p != keep; ++p) nearest.push_back(p->second);
@@ -153,7 +156,7 @@ AlignedVector<float> localCeilings(const std::vector<Atom>& atoms, int memory, i
         std::vector<std::array<int, WIDTH>> combinations;
         std::vector<float> radii;
         for (int x = chunks[piece].first; x <= chunks[piece].last; ++x) {
-            const std::vector<int> near = nearestNeighbours(atoms, x);
+            const std::vector<int> near = nearestNeighbours(atoms, x, CEILINGNEIGHBOURS<WIDTH>);
             combinations.clear();
             // The (WIDTH - 1)-subsets of `near`, by their indices c[0] < c[1] < ...
             int c[WIDTH - 1];

@@ -30,7 +30,7 @@ std::optional<std::pair<Records, engine::SweepOutcome>> sharedSweep(const Chain&
     if constexpr (isCircles<Records>)
         plan = engine::prepareCircleSweep(chain.atoms, rec, thickness);
     else
-        plan = engine::prepareSphereSweep(chain.atoms, rec, thickness);
+        plan = engine::prepareSphereSweep(chain.atoms, rec, thickness, settings.kernelSet());
     out.plan = plan;
     const std::vector<engine::OuterRange> ranges = engine::shareRanges(n, width, c.size());
     const engine::OuterRange mine = c.rank() < int(ranges.size()) ? ranges[c.rank()] : engine::OuterRange{1, 0};

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "analysis/circle_radius.hpp"
-#include "analysis/sphere_radius.hpp"
 #include "engine/parallel.hpp"
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/memory_replay.hpp"
@@ -76,12 +75,14 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces, Piec
 // The pieces of a sweep on `threads` threads: finer ones balance the
 // threads, and the workers take them as they come. A piece costs its own
 // records and their merge, a few microseconds per 20 atoms, so it holds
-// at least 200 skipped quadruples' worth of work per atom (a 20-atom
-// chain's sweep is cut in about as many pieces as it has first atoms). On
+// at least 200 skipped quadruples' worth of work per atom, and at least
+// some 50 microseconds of work: a 20-atom chain's sweep (about 0.2 ms on
+// one thread) cut in a piece per first atom spent a third of its time on
+// the pieces and their merge, and ran slower on two threads than on one. On
 // one thread pieces balance nothing: they only let progress be reported
 // between them, a piece per 5 to 10 milliseconds of work.
 std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads, PieceCosts costs) {
-    const double leastPerPiece = threads > 1 ? 200.0 * n : 4'000'000;
+    const double leastPerPiece = threads > 1 ? std::max(200.0 * n, 50'000.0) : 4'000'000;
     double total = 0;
     for (int i = range.first; i <= range.last; ++i) total += costOf(n, width, i, costs);
     const int pieces = int(std::min<double>(threads * PIECESPERTHREAD, std::max(1.0, total / leastPerPiece)));
@@ -160,11 +161,21 @@ HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& 
     return planFor(thickness, thicknessBound(rec));
 }
 
-HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness) {
-    for (int s = 1; s <= rec.natoms - 3; ++s)
-        rec.offerConsecutive(s, analysis::sphereRadius(atoms[s - 1].coords, atoms[s].coords, atoms[s + 1].coords,
-                                                       atoms[s + 2].coords)
-                                    .R);
+HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness,
+                                 const KernelSet& kernels) {
+    // A batch of lanes at a time: the same radii as one by one, and for a
+    // short chain a share of its whole analysis worth the batches.
+    const PaddedColumns columns(atoms);
+    QuadrupleLanes lanes{};
+    float R[MAXLANES];
+    std::int32_t degenerate[MAXLANES];
+    for (int from = 1; from <= rec.natoms - 3; from += kernels.lanes) {
+        const int count = std::min(kernels.lanes, rec.natoms - 3 - from + 1);
+        for (int t = 0; t < count; ++t)
+            for (int m = 0; m < 4; ++m) lanes.atom[m][t] = from + t + m;
+        kernels.sphereRadii(columns.view(), lanes, count, R, degenerate);
+        for (int t = 0; t < count; ++t) rec.offerConsecutive(from + t, R[t]);
+    }
     return planFor(thickness, thicknessBound(rec));
 }
 
@@ -382,7 +393,7 @@ void circleSweepFast(const std::vector<Atom>& atoms, CircleRecords& rec, float t
 void sphereSweepFast(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness,
                      const SweepSettings& settings, SweepOutcome& out, ProgressMeter& meter) {
     const int n = rec.natoms;
-    const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness);
+    const HistogramPlan plan = out.plan = prepareSphereSweep(atoms, rec, thickness, settings.kernelSet());
     SpherePruning pruning = spherePruningFor(atoms, plan, rec.memory, settings);
     for (;;) {
         SpherePiece merged = sphereShare(atoms, rec.memory, plan, pruning, {1, n - 3}, settings, meter);

@@ -54,7 +54,8 @@ struct OuterRange {
 // minima), and how the histogram is counted: exactly against a thickness,
 // or against the bound of it they give in a first run (thickness 0.0).
 HistogramPlan prepareCircleSweep(const std::vector<Atom>& atoms, CircleRecords& rec, float thickness);
-HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness);
+HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& rec, float thickness,
+                                 const KernelSet& kernels = kernelSet(""));
 
 // What a sphere sweep with these settings may skip (nothing without pruning).
 SpherePruning spherePruningFor(const std::vector<Atom>& atoms, const HistogramPlan& plan, int memory,

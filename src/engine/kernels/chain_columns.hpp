@@ -40,6 +40,7 @@ struct ChainColumns {
 class PaddedColumns {
 public:
     explicit PaddedColumns(const std::vector<Atom>& atoms) {
+        x_.reserve(atoms.size() + MAXLANES), y_.reserve(atoms.size() + MAXLANES), z_.reserve(atoms.size() + MAXLANES);
         for (const Atom& a : atoms) {
             x_.push_back(a.coords[0]);
             y_.push_back(a.coords[1]);

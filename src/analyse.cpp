@@ -63,7 +63,8 @@ Sweeps<Records> runFast(const Chain& chain, const Options& options, ProgressMete
     if (out.irregular) return runPlain<Records>(chain, options, meter, combinations);
     first.take(out);
     const float thickness = thicknessOf(first.records);
-    if (!positiveFinite(thickness) || first.histogramFromFirstRun(out, thickness)) return first;
+    if (!positiveFinite(thickness) || first.histogramFromFirstRun(out, thickness, engine::workerThreads(options.threads)))
+        return first;
     Sweeps<Records> statistics(n);
     engine::SweepOutcome again;
     meter.expect(combinations);

@@ -105,7 +105,8 @@ std::optional<Result> analyseSharedWith(const Chain& chain, Fit fit, const Optio
             result.emplace(std::move(first->first));
             result->take(first->second);
             const float thickness = thicknessOf(result->records);
-            if (positiveFinite(thickness) && !result->histogramFromFirstRun(first->second, thickness))
+            if (positiveFinite(thickness) && !result->histogramFromFirstRun(first->second, thickness,
+                                                                          engine::workerThreads(options.threads)))
                 command = commandWith('s', thickness);
         }
     }

@@ -65,11 +65,11 @@ struct Sweeps {
     // The histogram of the statistics run from the first run's counts, where
     // that run counted against a bound the thickness does not exceed and
     // kept every radius the bound could not place.
-    bool histogramFromFirstRun(const engine::SweepOutcome& o, float thickness) {
+    bool histogramFromFirstRun(const engine::SweepOutcome& o, float thickness, int threads) {
         if (o.plan.mode != engine::HistogramPlan::Bounded || o.keptOverflow || thickness > o.plan.thickness)
             return false;
         histogram = o.tally.counts;
-        o.tally.kept.forEach([&](float R) { ++(*histogram)[analysis::histogramBin(R, thickness) - 1]; });
+        engine::countKept(o.tally.kept, thickness, threads, *histogram);
         return true;
     }
 };

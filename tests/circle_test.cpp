@@ -180,6 +180,22 @@ TEST(Histogram, BinsRelativeToTheThickness) {
     for (const Case& c : cases) EXPECT_EQ(histogramBin(c.R, 4.0f), c.bin) << c.R;
 }
 
+// The bin is the floor of (R / thickness - 1) 100, plus 1, within bins 1 to
+// 200: checked at the floats around every bin edge and for odd thicknesses.
+TEST(Histogram, BinsAreTheFloorOfTheFormulaAtEveryEdge) {
+    auto byFloor = [](float R, float t) {
+        const double q = (double(R) / double(t) - 1.0) * 100.0;
+        return q < 0.0 ? 1 : q >= 199.0 || q != q ? 200 : static_cast<int>(std::floor(q)) + 1;
+    };
+    for (float t : {4.0f, 2.7827861f, 0.1f, 3.3333333f, 1e-3f, 250.0f})
+        for (int b = 0; b <= 200; ++b) {
+            float R = static_cast<float>(t * (1.0 + b / 100.0));
+            for (int step = 0; step < 4; ++step) R = std::nextafter(R, 0.0f);
+            for (int step = 0; step < 8; ++step, R = std::nextafter(R, 1e30f))
+                ASSERT_EQ(histogramBin(R, t), byFloor(R, t)) << "R " << R << ", thickness " << t;
+        }
+}
+
 TEST(CircleAnalysis, SmallChains) {
     // A zig-zag without degenerate triples.
     varnholt::Chain five = chainOf({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.6f, 0.3f}, {8.7f, 4.1f, 1}, {9.5f, 7.9f, -1}});

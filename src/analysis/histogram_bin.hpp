@@ -5,7 +5,6 @@
 // not a number counts in bin 200, so the bins always add up to the count of
 // radii and nothing is written outside them.
 #pragma once
-#include <cmath>
 
 namespace varnholt::analysis {
 
@@ -13,7 +12,9 @@ inline int histogramBin(float R, float thickness) {
     double q = (double(R) / double(thickness) - 1.0) * 100.0;
     if (!(q < 199.0)) return 200;
     if (q < 0.0) return 1;
-    return static_cast<int>(std::floor(q)) + 1;
+    // 0 <= q < 199: truncation is the floor, without floor's cost (most
+    // x86-64 builds have no instruction for it).
+    return static_cast<int>(q) + 1;
 }
 
 }  // namespace varnholt::analysis

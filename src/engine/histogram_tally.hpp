@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/histogram_bin.hpp"
@@ -94,11 +95,16 @@ public:
         openLast();
     }
 
+    std::size_t blockCount() const { return blocks_.size(); }
+    // Block b's radii: where they start and how many.
+    std::pair<const float*, std::size_t> block(std::size_t b) const {
+        const float* data = blocks_[b].data.get();
+        return {data, b + 1 == blocks_.size() ? std::size_t(next_ - data) : blocks_[b].size};
+    }
     template <class F>
     void forEach(F f) const {
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const float* data = blocks_[b].data.get();
-            const std::size_t size = b + 1 == blocks_.size() ? std::size_t(next_ - data) : blocks_[b].size;
+            const auto [data, size] = block(b);
             for (std::size_t t = 0; t < size; ++t) f(data[t]);
         }
     }
@@ -180,5 +186,10 @@ private:
         if ((kept.size() & 4095) == 0) keptTotal.fetch_add(4096, std::memory_order_relaxed);
     }
 };
+
+// The kept radii counted into `histogram` against the thickness. Many of
+// them (a 220-atom chain keeps about half a million) are shared among up to
+// `threads` threads by whole blocks, each counting into bins of its own.
+void countKept(const KeptRadii& kept, float thickness, int threads, Histogram& histogram);
 
 }  // namespace varnholt::engine

@@ -143,22 +143,26 @@ private:
         float firstThreeFrom = unchangedFromFirstThree(row);
         for (std::size_t t = 0; t < row.lasts.size(); ++t) {
             const int l = row.lasts[t];
-            const std::int32_t comb[4] = {row.i, row.j, row.k, l};
-            const bool degenerate = row.degenerate[t] != 0, zero = !degenerate && row.R[t] == 0.0f;
+            const float R = row.R[t];
+            const bool degenerate = row.degenerate[t] != 0;
             // A radius the certificates could not prove but that reaches the
             // row's floor and the last atom's ceiling changes no more than a
             // skipped quadruple: bin 200, and the bounds already taken.
-            if (row.pruned && !degenerate && reaches(row.R[t], std::max(row.floor, ceilingAbove_[l - 1]))) {
+            if (row.pruned && !degenerate && reaches(R, std::max(row.floor, ceilingAbove_[l - 1]))) {
                 ++piece_.tally.counts[LASTBIN - 1];
                 continue;
             }
             // In a row not pruned, most radii change nothing but the last
             // bin's count. (What a pruned row computes seldom does: the
-            // certificates leave the small radii.)
-            if (!row.pruned && !degenerate && reaches(row.R[t], std::max(firstThreeFrom, unchangedFrom(l)))) {
+            // certificates leave the small radii.) A and B and C's part is
+            // tested first: it is the row's own, and most small radii fail it.
+            if (!row.pruned && R >= firstThreeFrom && !degenerate &&
+                reaches(R, std::max(firstThreeFrom, unchangedFrom(l)))) {
                 ++piece_.tally.counts[LASTBIN - 1];
                 continue;
             }
+            const std::int32_t comb[4] = {row.i, row.j, row.k, l};
+            const bool zero = !degenerate && R == 0.0f;
             if (degenerate)
                 ++piece_.degenerate;
             else if (zero)

@@ -58,6 +58,31 @@ template <class Half, class Fused>
 #endif
 }
 
+// a > b ? x : y on doubles, lane by lane (y for a NaN): a compare and a blend
+// per register where the set has them. (The compiler takes the two-register
+// vectors' own selects apart lane by lane.)
+[[gnu::always_inline]] inline VD ifGreater(VD a, VD b, VD x, VD y) {
+#if (defined(__AVX512F__) && VARNHOLT_LANES == 16) || (defined(__AVX__) && VARNHOLT_LANES == 8)
+#if VARNHOLT_LANES == 16
+    using Half = __m512d;
+    auto pick = [](Half a, Half b, Half x, Half y) {
+        return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ), y, x);
+    };
+#else
+    using Half = __m256d;
+    auto pick = [](Half a, Half b, Half x, Half y) { return _mm256_blendv_pd(y, x, _mm256_cmp_pd(a, b, _CMP_GT_OQ)); };
+#endif
+    Half a2[2], b2[2], x2[2], y2[2];
+    __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(b2, &b, sizeof b);
+    __builtin_memcpy(x2, &x, sizeof x), __builtin_memcpy(y2, &y, sizeof y);
+    for (int h = 0; h < 2; ++h) y2[h] = pick(a2[h], b2[h], x2[h], y2[h]);
+    __builtin_memcpy(&y, y2, sizeof y);
+    return y;
+#else
+    return a > b ? x : y;
+#endif
+}
+
 // A lane mask as plain integers (-1 or 0), so that it can be combined.
 #define MASK(condition) ((condition) ? ::varnholt::engine::VARNHOLT_ISA::lanes::VI{} - 1 : ::varnholt::engine::VARNHOLT_ISA::lanes::VI{})
 

@@ -40,8 +40,8 @@ template <class T>
 // take, so a row's constants do not depend on the rows beside it.
 [[gnu::always_inline]] inline RowLanes rowConstantLanes(const Vector3& A, const Vector3& B, const LaneCoordinates& C) {
     // As std::max and std::min take them.
-    auto maxD = [](VD a, VD b) { return a < b ? b : a; };
-    auto minD = [](VD a, VD b) { return b < a ? b : a; };
+    auto maxD = [](VD a, VD b) { return ifGreater(b, a, b, a); };
+    auto minD = [](VD a, VD b) { return ifGreater(a, b, b, a); };
     auto maxS = [](VF a, VF b) { return a < b ? b : a; };
     auto sq = [](VD a, VD b, VD c) { return a * a + b * b + c * c; };
     const VD ax = wideBroadcast(A[0]), ay = wideBroadcast(A[1]), az = wideBroadcast(A[2]);
@@ -64,8 +64,8 @@ template <class T>
     // as the longest edge did. (Lanes whose |n| is too small divide by
     // what they then drop.)
     const VD n2 = x * x + y * y + z * z;
-    const VD quotient = minD(ab * ac * bc / (n2 > 0.0 ? n2 : 1.0) * (1 - 1e-9), VD{} + 1e8);
-    const VD diameter = n2 > 1e-8 * ab * ac ? quotient : VD{};
+    const VD quotient = minD(ab * ac * bc / ifGreater(n2, VD{}, n2, VD{} + 1.0) * (1 - 1e-9), VD{} + 1e8);
+    const VD diameter = ifGreater(n2, 1e-8 * ab * ac, quotient, VD{});
     r.dFixedLow = narrow(maxD(fixed, diameter)) * (1 - 2 * u);
     const RowScales<VF> scales = rowScales(r.dAB, r.dAC, r.dBC);
     r.sFixed = scales.sFixed, r.zAB_AC = scales.zAB_AC, r.zAB_BC = scales.zAB_BC, r.zAC_BC = scales.zAC_BC;

@@ -143,11 +143,13 @@ struct Queue {
     // Appends the lanes set in `bits`, in order.
     [[gnu::always_inline]] void append(std::uint32_t bits, VI keys, const Carried& values) {
 #if defined(__AVX512F__) && VARNHOLT_LANES == 16
-        // Stored compressed: only the lanes set are written, so a batch with
-        // none left writes nothing.
+        // The lanes set compressed to the front in a register and stored
+        // whole, as below: a compressing store to memory is microcoded on
+        // some processors (AMD's): some 5 % of a 115-atom analysis there.
+        static_assert(BATCHES >= 3, "whole stores need a batch of room past the lanes held");
         const int at = count;  // in a register: the stores below might alias `count`
         auto put = [&](auto* to, auto lanes) {
-            _mm512_mask_compressstoreu_epi32(to + at, bits, reinterpret_cast<__m512i>(lanes));
+            _mm512_storeu_si512(to + at, _mm512_maskz_compress_epi32(bits, reinterpret_cast<__m512i>(lanes)));
         };
         put(key, keys);
         for (int f = 0; f < FLOATS; ++f) put(carried[f].data(), values[f]);

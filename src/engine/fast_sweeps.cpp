@@ -13,6 +13,7 @@
 #include "engine/pruning/certificates.hpp"
 #include "engine/pruning/memory_replay.hpp"
 #include "engine/pruning/nonlocal_repair.hpp"
+#include "engine/pruning/quadruple_batches.hpp"
 #include "engine/sphere_rows.hpp"
 #include "engine/unchanged_circles.hpp"
 #include "varnholt/analysis.hpp"
@@ -166,16 +167,13 @@ HistogramPlan prepareSphereSweep(const std::vector<Atom>& atoms, SphereRecords& 
     // A batch of lanes at a time: the same radii as one by one, and for a
     // short chain a share of its whole analysis worth the batches.
     const PaddedColumns columns(atoms);
-    QuadrupleLanes lanes{};
-    float R[MAXLANES];
-    std::int32_t degenerate[MAXLANES];
-    for (int from = 1; from <= rec.natoms - 3; from += kernels.lanes) {
-        const int count = std::min(kernels.lanes, rec.natoms - 3 - from + 1);
-        for (int t = 0; t < count; ++t)
-            for (int m = 0; m < 4; ++m) lanes.atom[m][t] = from + t + m;
-        kernels.sphereRadii(columns.view(), lanes, count, R, degenerate);
-        for (int t = 0; t < count; ++t) rec.offerConsecutive(from + t, R[t]);
-    }
+    auto offer = [&](const Quadruple& q, float R, bool) {
+        rec.offerConsecutive(q[0], R);
+        return true;
+    };
+    QuadrupleBatches batches(columns.view(), kernels, offer);
+    for (int s = 1; s <= rec.natoms - 3; ++s) batches.add({s, s + 1, s + 2, s + 3});
+    batches.flush();
     return planFor(thickness, thicknessBound(rec));
 }
 

@@ -58,26 +58,29 @@ template <class Half, class Fused>
 #endif
 }
 
-// a > b ? x : y on doubles, lane by lane (y for a NaN): a compare and a blend
-// per register where the set has them. (The compiler takes the two-register
-// vectors' own selects apart lane by lane.)
-[[gnu::always_inline]] inline VD ifGreater(VD a, VD b, VD x, VD y) {
-#if (defined(__AVX512F__) && VARNHOLT_LANES == 16) || (defined(__AVX__) && VARNHOLT_LANES == 8)
-#if VARNHOLT_LANES == 16
-    using Half = __m512d;
-    auto pick = [](Half a, Half b, Half x, Half y) {
-        return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ), y, x);
-    };
-#else
-    using Half = __m256d;
-    auto pick = [](Half a, Half b, Half x, Half y) { return _mm256_blendv_pd(y, x, _mm256_cmp_pd(a, b, _CMP_GT_OQ)); };
-#endif
+// pick(a, b, x, y) on each register's worth of doubles (two per VD).
+template <class Half, class Pick>
+[[gnu::always_inline]] inline VD pickInHalves(VD a, VD b, VD x, VD y, Pick pick) {
     Half a2[2], b2[2], x2[2], y2[2];
     __builtin_memcpy(a2, &a, sizeof a), __builtin_memcpy(b2, &b, sizeof b);
     __builtin_memcpy(x2, &x, sizeof x), __builtin_memcpy(y2, &y, sizeof y);
     for (int h = 0; h < 2; ++h) y2[h] = pick(a2[h], b2[h], x2[h], y2[h]);
     __builtin_memcpy(&y, y2, sizeof y);
     return y;
+}
+
+// a > b ? x : y on doubles, lane by lane (y for a NaN): a compare and a blend
+// per register where the set has them. (The compiler takes the two-register
+// vectors' own selects apart lane by lane.)
+[[gnu::always_inline]] inline VD ifGreater(VD a, VD b, VD x, VD y) {
+#if defined(__AVX512F__) && VARNHOLT_LANES == 16
+    return pickInHalves<__m512d>(a, b, x, y, [](__m512d p, __m512d q, __m512d s, __m512d t) {
+        return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(p, q, _CMP_GT_OQ), t, s);
+    });
+#elif defined(__AVX__) && VARNHOLT_LANES == 8
+    return pickInHalves<__m256d>(a, b, x, y, [](__m256d p, __m256d q, __m256d s, __m256d t) {
+        return _mm256_blendv_pd(t, s, _mm256_cmp_pd(p, q, _CMP_GT_OQ));
+    });
 #else
     return a > b ? x : y;
 #endif

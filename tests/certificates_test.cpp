@@ -297,6 +297,17 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
             std::vector<RowRest> rows(n);
             BallsOfPair ofPair;
             const SkipRules rules{p.lastBinFrom, p.ceilingAbove.data(), p.chain, p.blocks(), &ofPair};
+            // The same plan with the atoms' table of block bounds formed
+            // once: every call must decide exactly as with the bounds
+            // formed per pair.
+            const SpherePruning kept = planSpherePruning(atoms, columns.view(), plan, varnholt::analysis::MAXMEMORY,
+                                                         kernels.lanes, &kernels);
+            ASSERT_NE(kept.blocks().atomLow, nullptr);
+            std::vector<std::int32_t> restKept(n * n);
+            std::vector<RowRest> rowsKept(n);
+            BallsOfPair ofPairKept;
+            const SkipRules rulesKept{kept.lastBinFrom, kept.ceilingAbove.data(), kept.chain, kept.blocks(),
+                                      &ofPairKept};
             std::vector<std::size_t> rowStart;  // of row (i, j, k) in `full`, k = j + 1 .. n
             std::size_t q = 0;
             for (int i = 1; i <= n; ++i)
@@ -338,6 +349,16 @@ TEST_P(RowProofs, HoldForEveryQuadrupleTheySkip) {
                         ASSERT_EQ(skipped, counted);
                         ASSERT_LE(byBalls - byBallsBefore, skipped);  // whole balls count no lane twice, none before a row
                         skippedAll += skipped;
+                        std::int64_t byBallsKept = 0;
+                        ASSERT_EQ(kernels.sphereSkipRows(columns.view(), i, j, k, end - 1, n, false, rulesKept,
+                                                         restKept.data(), rowsKept.data(), byBallsKept),
+                                  skipped);
+                        ASSERT_EQ(byBallsKept, byBalls - byBallsBefore);
+                        for (int row = k; row < end; ++row) {
+                            const RowRest a = rows[row - k], b = rowsKept[row - k];
+                            ASSERT_EQ(a.count, b.count);
+                            ASSERT_TRUE(std::equal(&rest[a.from], &rest[a.from] + a.count, &restKept[b.from]));
+                        }
                     });
                     // Rows of one quadruple each, (i, j, k, x), over k.
                     for (int x = j + 2; x <= n; ++x)
@@ -572,9 +593,9 @@ TEST(SpherePruning, CeilingsStayAboveTheFinalMemoryLists) {
     EXPECT_GT(checked, 500);
 }
 
-// The balls and the table of runs and blocks must hold every atom they
-// claim, the partial last block and run included, far from the origin too
-// (where the float distances round the most).
+// The balls, the table of runs and blocks and the atoms' table of blocks
+// must hold every atom they claim, the partial last block and run included,
+// far from the origin too (where the float distances round the most).
 TEST(SpherePruning, BlockBoundsHoldEveryAtom) {
     const int n = 45, size = 16;
     for (double offset : {0.0, 5000.0}) {
@@ -612,6 +633,21 @@ TEST(SpherePruning, BlockBoundsHoldEveryAtom) {
                         EXPECT_GE(double(high), squared(c, q)) << r << " " << b;
                     }
             }
+        }
+        for (const KernelSet* kernels : kernelSetsOfThisMachine()) {
+            const int L = kernels->lanes;
+            const SpherePruning k = planSpherePruning(atoms, columns.view(), HistogramPlan(HistogramPlan::Exact, 1.0f),
+                                                      varnholt::analysis::MAXMEMORY, L, kernels, 3);
+            const BlockBalls kb = k.blocks();
+            ASSERT_NE(kb.atomLow, nullptr) << kernels->name;
+            ASSERT_EQ(kb.atomLanes, L);
+            for (int a = 1; a <= n; ++a)
+                for (int b = 0; b < kb.count; ++b)
+                    for (int q = b * L + 1; q <= std::min(n, (b + 1) * L); ++q) {
+                        const std::size_t at = std::size_t(a - 1) * kb.atomStride + b;
+                        EXPECT_LE(double(kb.atomLow[at]), squared(a, q)) << kernels->name << " " << a << " " << b;
+                        EXPECT_GE(double(kb.atomHigh[at]), squared(a, q)) << kernels->name << " " << a << " " << b;
+                    }
         }
     }
 }

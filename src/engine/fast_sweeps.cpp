@@ -292,7 +292,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                 // Another sweep's: the bounds kept in ofPair are known by the
                 // address of that sweep's balls, which these may now have.
                 space->sweep = sweep;
-                space->ofPair.pairFormedFor = nullptr, space->ofPair.formedFor = nullptr;
+                space->ofPair.pairFormedFor = nullptr;
                 // (A pair's rows never leave more than n^2 / 2 last atoms.)
                 space->rest.resize(
                     pruning.enabled ? std::size_t(std::min<std::int64_t>(REST, std::int64_t(n) * n / 2 + n)) : 0);

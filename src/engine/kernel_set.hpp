@@ -32,6 +32,7 @@ struct KernelSet {
     SkipRowsKernel sphereSkipRows;
     LowerIntoKernel lowerInto;
     RootBoundsKernel rootBounds;
+    BlockBoundsKernel blockBounds;
 };
 
 // The sets this build holds that this machine runs, the fastest first. Each

@@ -18,6 +18,8 @@ std::int64_t sphereSkipRows(const ChainColumns& chain, int i, int j, int firstRo
                             std::int64_t& skippedByBlock);
 void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, float* reciprocalLow,
                              float* reciprocalHigh);
+void blockBounds(const Vector3& Q, const ChainColumns& chain, const BlockBalls& balls, float* low, float* high,
+                 float* dist);
 
 extern const KernelSet kernels;
 

@@ -15,6 +15,6 @@ void lowerInto(float* __restrict into, const float* __restrict ceilings, float f
 
 // The name without its "isa_" prefix.
 const KernelSet kernels{&VARNHOLT_NAME(VARNHOLT_ISA)[4], VARNHOLT_LANES, circleRadii, circlesAtLeast, sphereRadiiOf,
-                        sphereSkipMask, sphereSkipRows, lowerInto, rootAndReciprocalBounds};
+                        sphereSkipMask, sphereSkipRows, lowerInto, rootAndReciprocalBounds, blockBounds};
 
 }  // namespace varnholt::engine::VARNHOLT_ISA

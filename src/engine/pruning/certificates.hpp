@@ -139,28 +139,33 @@ struct BlockBalls {
     const float* runLow = nullptr;
     const float* runHigh = nullptr;
     int runStride = 0;
+    // Each atom's squared distances over each block's own atoms, from below
+    // and above (position p: row p - 1 of atomStride entries), as the rows
+    // kernel of `atomLanes` lanes forms them: an atom is A or B of many
+    // pairs. None (nullptr) where the plan did not form them.
+    const float* atomLow = nullptr;
+    const float* atomHigh = nullptr;
+    int atomStride = 0, atomLanes = 0;
 };
+
+// Q's squared distances over each block's own atoms, from below and above,
+// into low and high where given, and the distance of each ball's centre
+// from Q, from above, into `dist` where given; whole vectors of balls, so
+// the arrays take the ball count rounded up to the set's lanes.
+using BlockBoundsKernel = void (*)(const Vector3& Q, const ChainColumns& chain, const BlockBalls& balls, float* low,
+                                   float* high, float* dist);
 
 // What the balls' bounds owe to A and B alone (their distances and the
 // faces A B P), kept for the rows (A, B, ., .) of a sweep: the rows kernel
 // fills it when A or B differ from the last call's (NaN at first: they
 // differ from every point). The distances from A and B are bounded over
-// each block's own atoms, which is tighter than over its ball.
+// each block's own atoms, which is tighter than over its ball (taken from
+// the balls' table of atoms where the plan formed it).
 struct BallsOfPair {
     static constexpr float NONE = __builtin_nanf("");
     Vector3 A{NONE, NONE, NONE}, B{NONE, NONE, NONE};
     std::vector<float> distA, lowA, highA, lowB, highB, faceAB;  // per ball, MAXLANES past the last
     const float* pairFormedFor = nullptr;  // the balls (by their centres) that A's and B's bounds were formed for
-    // Those bounds of each atom (position p, row p - 1 of `stride`
-    // entries) once formed, for the balls at `formedFor`: an atom is A or
-    // B of many pairs. Kept for chains of up to ATOMSKEPT atoms. One
-    // BallsOfPair serves the balls of one chain while they live (a sweep's
-    // or a pass's own), so their address tells them apart.
-    static constexpr int ATOMSKEPT = 2048;
-    const float* formedFor = nullptr;
-    int stride = 0;
-    std::vector<float> atomLow, atomHigh;
-    std::vector<std::uint8_t> formed;
 };
 
 // The skipping in the rows (i, j, ., .) of a sweep.

@@ -89,7 +89,7 @@ bool repairNonlocalMinima(const std::vector<Atom>& atoms, const std::vector<floa
     meter.expect(work);
     const PaddedColumns columns(atoms);
     const ChainColumns chain = columns.view();
-    const SpherePruning proofs = planOneThreshold(chain, n, kernels.lanes);
+    const SpherePruning proofs = planOneThreshold(chain, n, kernels.lanes, &kernels, threads);
     runParallel(
         threads, static_cast<int>(suspects.size()),
         [&](int s) {

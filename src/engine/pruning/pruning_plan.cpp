@@ -98,6 +98,31 @@ void addRunDistances(SpherePruning& p, const ChainColumns& chain, int n) {
         }
 }
 
+// Each atom's squared distances over each block's own atoms, as `kernels`
+// forms them for its rows kernel: every atom is A or B of many pairs, and
+// each thread would form them again for itself. Kept up to MOSTATOMSKEPT
+// atoms (n^2 / lanes floats twice: 4 MiB with 8 lanes, 8 with the 4 of the
+// baseline); longer chains form them per pair.
+constexpr int MOSTATOMSKEPT = 2048;
+void addAtomBounds(SpherePruning& p, const ChainColumns& chain, const KernelSet& kernels, int threads) {
+    const int n = p.atoms;
+    if (n > MOSTATOMSKEPT || p.blockSize != kernels.lanes) return;
+    p.atomStride = (p.ballCount + kernels.lanes - 1) / kernels.lanes * kernels.lanes;
+    p.atomLow.resize(std::size_t(n) * p.atomStride);
+    p.atomHigh.resize(p.atomLow.size());
+    const BlockBalls balls = p.blocks();  // (the table's pointers are not read)
+    const std::vector<Chunk> chunks = planChunks(1, n, [](int) { return 1.0; }, std::min(4 * threads, n / 64 + 1));
+    ProgressMeter quiet({});
+    runParallel(threads, static_cast<int>(chunks.size()), [&](int piece) {
+        for (int a = chunks[piece].first; a <= chunks[piece].last; ++a) {
+            const Vector3 Q{chain.x[a - 1], chain.y[a - 1], chain.z[a - 1]};
+            const std::size_t row = std::size_t(a - 1) * p.atomStride;
+            kernels.blockBounds(Q, chain, balls, &p.atomLow[row], &p.atomHigh[row], nullptr);
+        }
+    }, quiet);
+    p.atomLanes = kernels.lanes;
+}
+
 // The balls around blocks of `blockSize` atoms (their ceilings from the
 // plan's, which must be set) and the table of runs and blocks.
 void addBalls(SpherePruning& p, const ChainColumns& chain, int n, int blockSize) {
@@ -239,16 +264,19 @@ SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColum
     p.leastCeilingFrom.assign(n + 1, std::numeric_limits<float>::infinity());
     for (int x = n; x >= 1; --x) p.leastCeilingFrom[x - 1] = std::min(p.ceilingAbove[x - 1], p.leastCeilingFrom[x]);
     addBalls(p, chain, n, blockSize);
+    if (kernels) addAtomBounds(p, chain, *kernels, threads);
     return p;
 }
 
-SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize) {
+SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize, const KernelSet* kernels,
+                               int threads) {
     SpherePruning p;
     p.chain = chainLimits(chain, atoms);
     if (atoms < 4 || atoms > MOSTFORPRUNING || !p.chain.certifiable) return p;
     p.enabled = true;
     p.ceilingAbove.assign(atoms + MAXLANES, 0.0f);
     addBalls(p, chain, atoms, blockSize);
+    if (kernels) addAtomBounds(p, chain, *kernels, threads);
     return p;
 }
 

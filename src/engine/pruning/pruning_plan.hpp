@@ -34,6 +34,10 @@ struct SpherePruning {
     // empty for long chains, where the table would outgrow the rest.
     std::vector<float> runLow, runHigh;
     int runStride = 0;
+    // Each atom's distances over each block's atoms (see BlockBalls), formed
+    // once for every thread's rows; empty where not formed.
+    std::vector<float> atomLow, atomHigh;
+    int atomStride = 0, atomLanes = 0;
 
     BlockBalls blocks() const {
         return {blockSize,
@@ -46,7 +50,11 @@ struct SpherePruning {
                 blockCeiling.data(),
                 runLow.empty() ? nullptr : runLow.data(),
                 runHigh.empty() ? nullptr : runHigh.data(),
-                runStride};
+                runStride,
+                atomLow.empty() ? nullptr : atomLow.data(),
+                atomHigh.empty() ? nullptr : atomHigh.data(),
+                atomStride,
+                atomLanes};
     }
 };
 
@@ -64,14 +72,16 @@ std::size_t runTableEntries(int atoms, int blockSize);
 
 // Pruning for the sweep of this chain, or none (enabled false) where it
 // cannot pay or cannot be proven; balls around blocks of `blockSize` atoms.
-// With `kernels`, the ceilings' radii are computed in its batches; on up to
-// `threads` threads.
+// With `kernels`, the ceilings' radii are computed in its batches, and the
+// balls' table of atoms formed for its rows kernel; on up to `threads` threads.
 SpherePruning planSpherePruning(const std::vector<Atom>& atoms, const ChainColumns& chain, const HistogramPlan& plan,
                                 int memory, int blockSize, const KernelSet* kernels = nullptr, int threads = 1);
 
 // The balls and limits of the rows kernel for quadruples that all have one
 // threshold, the rules' lastBinFrom: every ceiling 0. Enabled only where the
-// chain can be certified and the kernel can key its atoms.
-SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize);
+// chain can be certified and the kernel can key its atoms. With `kernels`,
+// the balls' table of atoms is formed for its rows kernel.
+SpherePruning planOneThreshold(const ChainColumns& chain, int atoms, int blockSize, const KernelSet* kernels = nullptr,
+                               int threads = 1);
 
 }  // namespace varnholt::engine

@@ -178,8 +178,8 @@ void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls
 // The parts of the balls' bounds that only A and B (positions i and j)
 // decide, for every ball; nothing to do where they were formed for this
 // pair and these balls, and A's part kept where only B is new. The bounds
-// over the blocks' atoms are each atom's own: formed once per atom and
-// kept, where the chain is short enough to keep them.
+// over the blocks' atoms are each atom's own: read from the balls' table
+// where the plan formed it with these lanes.
 void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
                      const BlockBalls& balls, BallsOfPair& pair) {
     const bool sameBalls = pair.pairFormedFor == balls.x;
@@ -187,21 +187,12 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
     const std::size_t size = std::size_t(balls.count + MAXLANES);
     for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
         if (v->size() < size) v->resize(size);
-    const bool keep = balls.atoms <= BallsOfPair::ATOMSKEPT;
-    if (keep && pair.formedFor != balls.x) {
-        pair.formedFor = balls.x;
-        pair.stride = (balls.count + L - 1) / L * L;
-        pair.atomLow.resize(std::size_t(balls.atoms) * pair.stride);
-        pair.atomHigh.resize(pair.atomLow.size());
-        pair.formed.assign(balls.atoms, 0);
-    }
+    const bool kept = balls.atomLow != nullptr && balls.atomLanes == L;
     auto boundsOf = [&](int p, const Vector3& Q, std::vector<float>& low, std::vector<float>& high, float* dist) {
-        if (!keep) return blockBoundsOf(Q, chain, balls, low.data(), high.data(), dist);
-        float* keptLow = pair.atomLow.data() + std::size_t(p - 1) * pair.stride;
-        float* keptHigh = pair.atomHigh.data() + std::size_t(p - 1) * pair.stride;
-        if (!pair.formed[p - 1]) blockBoundsOf(Q, chain, balls, keptLow, keptHigh, nullptr), pair.formed[p - 1] = 1;
-        std::copy_n(keptLow, pair.stride, low.data());
-        std::copy_n(keptHigh, pair.stride, high.data());
+        if (!kept) return blockBoundsOf(Q, chain, balls, low.data(), high.data(), dist);
+        const std::size_t row = std::size_t(p - 1) * balls.atomStride;
+        std::copy_n(balls.atomLow + row, balls.atomStride, low.data());
+        std::copy_n(balls.atomHigh + row, balls.atomStride, high.data());
         if (dist != nullptr) blockBoundsOf(Q, chain, balls, nullptr, nullptr, dist);
     };
     // Consecutive pairs mostly share A (the rows kernel's calls go by (i, j)).

@@ -403,6 +403,11 @@ void rootAndReciprocalBounds(const float* x, float* rootLow, float* rootHigh, fl
     __builtin_memcpy(reciprocalHigh, &r[3], sizeof v);
 }
 
+void blockBounds(const Vector3& Q, const ChainColumns& chain, const BlockBalls& balls, float* low, float* high,
+                 float* dist) {
+    blockBoundsOf(Q, chain, balls, low, high, dist);
+}
+
 void sphereSkipMask(const Vector3& A, const Vector3& B, const Vector3& C,
                     const ChainColumns& chain, int firstLast, int count, const float* threshold, std::int32_t* skip,
                     Certificate certificate) {

@@ -299,6 +299,7 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                 space->rowRest.resize(n + 1);
             }
             SpherePiece piece(n, memory);
+            if (pruning.enabled) piece.memory.beyondFinal = pruning.ceilingAbove.data();
             WorkTally work(meter);
             SphereRows rows(n, columns.view(), kernels, plan, piece, keptTotal, pruning.ceilingAbove.data(),
                             pruning.leastCeilingFrom.data(), space->rowSlots);

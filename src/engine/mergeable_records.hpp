@@ -8,6 +8,7 @@
 //   and then the later piece alone decides it.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct MemoryLists {
     // Each list's last entry, side by side: most radii offered are turned
     // away by it, and one small array stays in the nearest cache.
     std::vector<float> lastEntry;
+    // Per atom (position p at p - 1), where given: a radius that its final
+    // list stays below (a pruned sweep's ceilings; infinity: none known). A
+    // radius from there on is not among the final list's, whatever the
+    // other pieces hold, so a piece, whose lists start empty, need not take it.
+    const float* beyondFinal = nullptr;
 
     MemoryLists(int n, int m)
         : natoms(n), memory(m), radii(static_cast<std::size_t>(n) * m, 0.0f),
@@ -37,6 +43,7 @@ struct MemoryLists {
     void offer(int atom, float R, const std::int32_t* combination) {
         const float lastR = lastEntry[atom - 1];
         if (lastR != 0.0f && !(R < lastR)) return;
+        if (beyondFinal != nullptr && R >= beyondFinal[atom - 1] && std::isfinite(beyondFinal[atom - 1])) return;
         float* r = &radii[static_cast<std::size_t>(atom - 1) * memory];
         memoryInsert<WIDTH>(r, &combos[static_cast<std::size_t>(atom - 1) * memory * WIDTH], memory, R, combination);
         lastEntry[atom - 1] = r[memory - 1];
@@ -48,6 +55,19 @@ struct MemoryLists {
         for (int a = 0; a < natoms && memory > 0; ++a) lastEntry[a] = radii[static_cast<std::size_t>(a) * memory + memory - 1];
     }
 
+    // Whether the merge takes anything of the later list b: not where it is
+    // empty, nor where a is full and b's first entry is below none of a's
+    // (b's entries go in order, each only where it is below a's next; equal
+    // radii keep a's first). Most lists of a piece of a long sweep take
+    // nothing: a test per list instead of a merge.
+    bool laterEnters(const float* a, const float* b) const {
+        if (memory == 0 || b[0] == 0.0f) return false;
+        if (a[memory - 1] == 0.0f) return true;
+        bool below = false;
+        for (int p = 0; p < memory; ++p) below |= b[0] < a[p];
+        return below;
+    }
+
     // Appends the later piece: a stable merge of two ascending lists.
     void mergeLater(const MemoryLists& later) {
         std::vector<float> r(memory);
@@ -55,6 +75,7 @@ struct MemoryLists {
         for (int a = 0; a < natoms; ++a) {
             const float* ra = &radii[static_cast<std::size_t>(a) * memory];
             const float* rb = &later.radii[static_cast<std::size_t>(a) * memory];
+            if (!laterEnters(ra, rb)) continue;
             const std::int32_t* ca = &combos[static_cast<std::size_t>(a) * memory * WIDTH];
             const std::int32_t* cb = &later.combos[static_cast<std::size_t>(a) * memory * WIDTH];
             int x = 0, y = 0;

@@ -111,7 +111,8 @@ void addAtomBounds(SpherePruning& p, const ChainColumns& chain, const KernelSet&
     p.atomLow.resize(std::size_t(n) * p.atomStride);
     p.atomHigh.resize(p.atomLow.size());
     const BlockBalls balls = p.blocks();  // (the table's pointers are not read)
-    const std::vector<Chunk> chunks = planChunks(1, n, [](int) { return 1.0; }, std::min(4 * threads, n / 64 + 1));
+    // A few hundred atoms' rows (some tens of microseconds) are worth a thread.
+    const std::vector<Chunk> chunks = planChunks(1, n, [](int) { return 1.0; }, std::min(4 * threads, n / 256 + 1));
     ProgressMeter quiet({});
     runParallel(threads, static_cast<int>(chunks.size()), [&](int piece) {
         for (int a = chunks[piece].first; a <= chunks[piece].last; ++a) {

@@ -16,19 +16,46 @@ namespace varnholt::engine {
 
 namespace {
 
+// Waking a sleeping thread costs tens of microseconds, on virtual
+// machines over a hundred (measured: 110 to 190 microseconds for a run of
+// eight tasks that do nothing), and an analysis of a small chain is a few
+// milliseconds of several parallel runs with short serial steps between
+// them. So a worker that finishes a task, and a caller waiting for the
+// workers, first watch for a while before they sleep, as parallel runtimes
+// do by default.
+constexpr auto WATCH = std::chrono::microseconds(150);
+
+// Watches `ready` until it holds or WATCH has passed; whether it held.
+template <class Ready>
+bool watch(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + WATCH;
+    for (int turn = 0;; ++turn) {
+        if (ready()) return true;
+        if (turn % 64 == 63 && std::chrono::steady_clock::now() > until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+}
+
 // One run's work and how many workers still do it; shared with them, so
 // that it outlives the signal of the last one.
 struct Job {
     const std::function<void()>* body = nullptr;
     std::mutex lock;
     std::condition_variable finished;
-    int running = 0;
+    std::atomic<int> running{0};
+    bool callerSleeps = false;  // under `lock`
 };
 
 struct Worker {
     std::mutex lock;
     std::condition_variable wake;
-    std::shared_ptr<Job> job;  // handed over, not yet taken
+    std::shared_ptr<Job> job;        // handed over, not yet taken (under `lock`)
+    std::atomic<bool> posted{false}; // a job waits: seen without the lock while watching
+    bool sleeping = false;           // waits on `wake` (under `lock`)
 };
 
 // The workers of one process. Never freed: idle workers wait in it until
@@ -69,9 +96,14 @@ public:
         }
         job->running = static_cast<int>(hired.size());
         for (Worker* w : hired) {
-            std::lock_guard<std::mutex> hold(w->lock);
-            w->job = job;
-            w->wake.notify_one();
+            bool sleeping;
+            {
+                std::lock_guard<std::mutex> hold(w->lock);
+                w->job = job;
+                w->posted.store(true, std::memory_order_release);
+                sleeping = w->sleeping;
+            }
+            if (sleeping) w->wake.notify_one();  // one still watching finds the job itself
         }
         return static_cast<int>(hired.size());
     }
@@ -80,10 +112,16 @@ private:
     void serve(Worker* w) {
         for (;;) {
             std::shared_ptr<Job> job;
+            watch([w] { return w->posted.load(std::memory_order_acquire); });
             {
+                // Marked sleeping under the lock the hirer takes to post,
+                // so that a job posted after the watch wakes it.
                 std::unique_lock<std::mutex> hold(w->lock);
+                w->sleeping = true;
                 w->wake.wait(hold, [w] { return w->job != nullptr; });
+                w->sleeping = false;
                 job = std::move(w->job);
+                w->posted.store(false, std::memory_order_relaxed);
             }
             (*job->body)();
             // Idle again before the caller hears of it, so that its next
@@ -92,8 +130,10 @@ private:
                 std::lock_guard<std::mutex> hold(lock_);
                 idle_.push_back(w);
             }
-            std::lock_guard<std::mutex> hold(job->lock);
-            if (--job->running == 0) job->finished.notify_all();
+            if (job->running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> hold(job->lock);
+                if (job->callerSleeps) job->finished.notify_all();
+            }
         }
     }
 
@@ -126,8 +166,11 @@ int runOnWorkers(int wanted, const std::function<void()>& body, bool callerToo, 
     job->body = &body;
     const int hired = poolOfThisProcess().hire(wanted, job);
     if (callerToo) body();
+    auto done = [&] { return job->running.load(std::memory_order_acquire) == 0; };
+    if (watch(done)) return hired;
     std::unique_lock<std::mutex> hold(job->lock);
-    while (!job->finished.wait_for(hold, std::chrono::milliseconds(tick), [&] { return job->running == 0; })) {
+    job->callerSleeps = true;  // the last worker takes this lock to notify
+    while (!job->finished.wait_for(hold, std::chrono::milliseconds(tick), done)) {
         hold.unlock();
         waiting();
         hold.lock();

@@ -81,8 +81,10 @@ std::vector<Chunk> chunksOf(int n, int width, OuterRange range, int pieces, Piec
 // one thread) cut in a piece per first atom spent a third of its time on
 // the pieces and their merge, and ran slower on two threads than on one. On
 // one thread pieces balance nothing: they only let progress be reported
-// between them, a piece per 5 to 10 milliseconds of work.
-std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads, PieceCosts costs) {
+// between them, a piece per 5 to 10 milliseconds of work, and without
+// progress to report the range is one piece.
+std::vector<Chunk> piecesOf(int n, int width, OuterRange range, int threads, PieceCosts costs, bool progress) {
+    if (threads <= 1 && !progress) return chunksOf(n, width, range, 1, costs);
     const double leastPerPiece = threads > 1 ? std::max(200.0 * n, 50'000.0) : 4'000'000;
     double total = 0;
     for (int i = range.first; i <= range.last; ++i) total += costOf(n, width, i, costs);
@@ -189,7 +191,7 @@ CirclePiece circleShare(const std::vector<Atom>& atoms, int memory, const Histog
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
     const int lanes = kernels.lanes;
-    const std::vector<Chunk> chunks = piecesOf(n, 3, range, threads, CIRCLES);
+    const std::vector<Chunk> chunks = piecesOf(n, 3, range, threads, CIRCLES, meter.wanted());
     OrderedMerge<CirclePiece> merge(n, memory);
     std::atomic<std::int64_t> keptTotal{0};
     const PaddedColumns columns(atoms);
@@ -275,7 +277,8 @@ SpherePiece sphereShare(const std::vector<Atom>& atoms, int memory, const Histog
                         ProgressMeter& meter) {
     const int n = static_cast<int>(atoms.size()), threads = settings.threads;
     const KernelSet& kernels = settings.kernelSet();
-    const std::vector<Chunk> chunks = piecesOf(n, 4, range, threads, pruning.enabled ? PRUNEDSPHERES : UNPRUNEDSPHERES);
+    const std::vector<Chunk> chunks =
+        piecesOf(n, 4, range, threads, pruning.enabled ? PRUNEDSPHERES : UNPRUNEDSPHERES, meter.wanted());
     const PaddedColumns columns(atoms);
     const float inf = std::numeric_limits<float>::infinity();
     OrderedMerge<SpherePiece> merge(n, memory);

@@ -640,7 +640,7 @@ TEST(SpherePruning, BlockBoundsHoldEveryAtom) {
                                                       varnholt::analysis::MAXMEMORY, L, kernels, 3);
             const BlockBalls kb = k.blocks();
             ASSERT_NE(kb.atomLow, nullptr) << kernels->name;
-            ASSERT_EQ(kb.atomLanes, L);
+            ASSERT_EQ(kb.atomStride, (kb.count + L - 1) / L * L);
             for (int a = 1; a <= n; ++a)
                 for (int b = 0; b < kb.count; ++b)
                     for (int q = b * L + 1; q <= std::min(n, (b + 1) * L); ++q) {

@@ -141,11 +141,11 @@ struct BlockBalls {
     int runStride = 0;
     // Each atom's squared distances over each block's own atoms, from below
     // and above (position p: row p - 1 of atomStride entries), as the rows
-    // kernel of `atomLanes` lanes forms them: an atom is A or B of many
-    // pairs. None (nullptr) where the plan did not form them.
+    // kernel whose lanes are the blocks' size forms them: an atom is A or B
+    // of many pairs. None (nullptr) where the plan did not form them.
     const float* atomLow = nullptr;
     const float* atomHigh = nullptr;
-    int atomStride = 0, atomLanes = 0;
+    int atomStride = 0;
 };
 
 // Q's squared distances over each block's own atoms, from below and above,

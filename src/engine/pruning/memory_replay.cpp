@@ -195,7 +195,8 @@ void replayMemoryLists(const std::vector<Atom>& atoms, const std::vector<std::ui
     if (work == 0) return;
     meter.expect(work);
     const PaddedColumns columns(atoms);
-    const SpherePruning proofs = skipProven ? planOneThreshold(columns.view(), n, kernels.lanes, &kernels, threads) : SpherePruning{};
+    const SpherePruning proofs =
+        skipProven ? planOneThreshold(columns.view(), n, kernels.lanes, &kernels, threads) : SpherePruning{};
     for (int a = 1; a <= n; ++a)
         if (replay[a - 1])
             replayAtom(columns.view(), n, a, &radii[std::size_t(a - 1) * memory],

@@ -121,7 +121,6 @@ void addAtomBounds(SpherePruning& p, const ChainColumns& chain, const KernelSet&
             kernels.blockBounds(Q, chain, balls, &p.atomLow[row], &p.atomHigh[row], nullptr);
         }
     }, quiet);
-    p.atomLanes = kernels.lanes;
 }
 
 // The balls around blocks of `blockSize` atoms (their ceilings from the

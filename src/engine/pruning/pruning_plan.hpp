@@ -37,7 +37,7 @@ struct SpherePruning {
     // Each atom's distances over each block's atoms (see BlockBalls), formed
     // once for every thread's rows; empty where not formed.
     std::vector<float> atomLow, atomHigh;
-    int atomStride = 0, atomLanes = 0;
+    int atomStride = 0;
 
     BlockBalls blocks() const {
         return {blockSize,
@@ -53,8 +53,7 @@ struct SpherePruning {
                 runStride,
                 atomLow.empty() ? nullptr : atomLow.data(),
                 atomHigh.empty() ? nullptr : atomHigh.data(),
-                atomStride,
-                atomLanes};
+                atomStride};
     }
 };
 

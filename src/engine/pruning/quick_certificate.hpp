@@ -179,7 +179,7 @@ void blockBoundsOf(const Vector3& Q, const ChainColumns& chain, const BlockBalls
 // decide, for every ball; nothing to do where they were formed for this
 // pair and these balls, and A's part kept where only B is new. The bounds
 // over the blocks' atoms are each atom's own: read from the balls' table
-// where the plan formed it with these lanes.
+// where the plan formed it (for blocks of L atoms, as these rows take them).
 void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB, const ChainColumns& chain,
                      const BlockBalls& balls, BallsOfPair& pair) {
     const bool sameBalls = pair.pairFormedFor == balls.x;
@@ -187,7 +187,7 @@ void fillBallsOfPair(int i, int j, const Vector3& A, const Vector3& B, float dAB
     const std::size_t size = std::size_t(balls.count + MAXLANES);
     for (auto* v : {&pair.distA, &pair.lowA, &pair.highA, &pair.lowB, &pair.highB, &pair.faceAB})
         if (v->size() < size) v->resize(size);
-    const bool kept = balls.atomLow != nullptr && balls.atomLanes == L;
+    const bool kept = balls.atomLow != nullptr;
     auto boundsOf = [&](int p, const Vector3& Q, std::vector<float>& low, std::vector<float>& high, float* dist) {
         if (!kept) return blockBoundsOf(Q, chain, balls, low.data(), high.data(), dist);
         const std::size_t row = std::size_t(p - 1) * balls.atomStride;
